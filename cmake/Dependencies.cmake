@@ -1,0 +1,16 @@
+# Every dependency comes from a Debian package; scripts/setup installs them.
+find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Network SerialPort PrintSupport Test)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(Zint::Zint UNKNOWN IMPORTED)
+set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION "${ZINT_LIBRARY}"
+                      INTERFACE_INCLUDE_DIRECTORIES "${ZINT_INCLUDE_DIR}")
+find_package(GTest REQUIRED)
+if(TESSANO_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+include(GoogleTest)

@@ -1,0 +1,67 @@
+#include "TessanoCli.h"
+
+#include "BarcodeCommand.h"
+#include "StateCommand.h"
+#if __has_include("SettingsCommand.h")
+#include "SettingsCommand.h"
+#define TESSANO_HAVE_SETTINGS_COMMAND 1
+#endif
+#if __has_include("DbCommand.h")
+#include "DbCommand.h"
+#define TESSANO_HAVE_DB_COMMAND 1
+#endif
+#if __has_include("TicketCommand.h")
+#include "TicketCommand.h"
+#define TESSANO_HAVE_TICKET_COMMAND 1
+#endif
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void usage(QTextStream& err)
+{
+    err << "Aufruf: tessano-cli BEFEHL ...\n"
+           "  state show DATEI          Zustandsdatei als JSON\n"
+           "  state check DATEI         Zustandsdatei prüfen (Rückgabe 0 = in Ordnung)\n"
+           "  barcode parse TEXT        Paketcode zerlegen\n"
+           "  barcode make --job ...    Paketcode aus Feldern bilden\n"
+           "  settings show [--config DATEI]   wirksame Einstellungen\n"
+           "  db init|demo|import-jobs DATEI.csv|pallets [--backend sqlite|postgres] [--name NAME]\n"
+           "  ticket render --state DATEI --job JSON --out DATEI.pdf\n";
+}
+
+} // namespace
+
+bool cliNeedsGui(const QStringList& args)
+{
+    return !args.isEmpty() && args[0] == QLatin1String("ticket");
+}
+
+int runTessanoCli(const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (command == QLatin1String("state"))
+        return runStateCommand(rest, out, err);
+    if (command == QLatin1String("barcode"))
+        return runBarcodeCommand(rest, out, err);
+#ifdef TESSANO_HAVE_SETTINGS_COMMAND
+    if (command == QLatin1String("settings"))
+        return runSettingsCommand(rest, out, err);
+#endif
+#ifdef TESSANO_HAVE_DB_COMMAND
+    if (command == QLatin1String("db"))
+        return runDbCommand(rest, out, err);
+#endif
+#ifdef TESSANO_HAVE_TICKET_COMMAND
+    if (command == QLatin1String("ticket"))
+        return runTicketCommand(rest, out, err);
+#endif
+    usage(err);
+    return 2;
+}
