@@ -10,7 +10,8 @@ enum BarcodeResult : int {
     BarcodeNotACode = 3,     // not 16/18 digits: jobNumber stays 0
 };
 
-// Fills `fields` (the caller zero-fills it first) from `text`. Returns a BarcodeResult.
+// Fills the code fields of `fields` (the caller zero-fills it first; codeText stays the
+// caller's) from `text`. Returns a BarcodeResult.
 int String2Struct(const char* text, BarcodeFields& fields);
 // Writes the code text for `fields` into `text` (at least 35 bytes): 16 digits for kinds
 // 1 and 4, 18 digits with the check number for kind 3.

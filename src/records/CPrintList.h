@@ -20,7 +20,7 @@ public:
     enum class LoadResult {
         Loaded,     // block read (an empty stored list included)
         Reset,      // header or version did not match: the list was reset
-        Truncated,  // data ended inside the block: the list was reset
+        Truncated,  // data ended inside the block or is damaged: the list was reset
     };
 
     static constexpr std::string_view kHeader = "Print List for Tessano";
@@ -72,8 +72,9 @@ public:
 
     // Store appends the list block to `out` (entryCount is set from the array first).
     void Store(std::string& out);
-    // Load reads one block from data[pos..size), advancing pos. Never reads past size and
-    // never allocates more than the remaining data can hold.
+    // Load reads one block from data[pos..size) and advances pos past it when Loaded (pos
+    // stays put otherwise). Never reads past size, never allocates more than the remaining
+    // data can hold, and never leaves a half-loaded list.
     LoadResult Load(const uint8_t* data, std::size_t size, std::size_t& pos);
 
     static int ReduceMachineNumber(int n);

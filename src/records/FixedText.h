@@ -14,7 +14,8 @@ template <std::size_t N>
 void set(char (&dst)[N], std::string_view src)
 {
     const std::size_t n = src.size() < N - 1 ? src.size() : N - 1;
-    std::memcpy(dst, src.data(), n);
+    if (n > 0) // an empty view may carry a null pointer, which memcpy must not get
+        std::memcpy(dst, src.data(), n);
     std::memset(dst + n, 0, N - n);
 }
 
