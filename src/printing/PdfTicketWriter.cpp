@@ -1,0 +1,148 @@
+#include "PdfTicketWriter.h"
+
+#include "CPrintList.h"
+#include "ProductionRecord.h"
+#include "QPainterSurface.h"
+#include "TicketLayout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+namespace {
+constexpr int kResolution = 1200;   // dpi of the PDF's device space
+constexpr double kMarginMm = 5.0;   // a laser printer's unprintable border
+constexpr double kPenMm = 0.2;      // lines as a printer draws them, visible at any zoom
+constexpr int kMaxSuffix = 1000;
+
+bool haveGui()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
+PdfTicketWriter::PdfTicketWriter(const TicketLayout& layout)
+    : layout(layout)
+{
+}
+
+bool PdfTicketWriter::Render(QIODevice& device, const CPrintList& list, const ProductionRecord& record,
+                             const QDateTime& now) const
+{
+    if (!haveGui())
+        return false;
+    QPdfWriter writer(&device);
+    writer.setCreator(QStringLiteral("Tessano"));
+    writer.setTitle(QStringLiteral("Stückliste Palette"));
+    writer.setResolution(kResolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    // A printer surface's defaults: black pen of a width that shows at any zoom, white paper.
+    QPen pen(Qt::black);
+    pen.setWidthF(kPenMm * kResolution / 25.4);
+    painter.setPen(pen);
+    painter.setBackground(Qt::white);
+    int drawn = 0;
+    {
+        QPainterSurface surface(painter);
+        drawn = layout.Print(&surface, list, &record, now);
+    }
+    return painter.end() && drawn == 1;
+}
+
+PdfTicketWriter::Result PdfTicketWriter::WriteFile(const QString& path, const CPrintList& list,
+                                                   const ProductionRecord& record, const QDateTime& now) const
+{
+    Result result;
+    result.path = path;
+    if (!haveGui()) {
+        result.error = QStringLiteral("PDF-Ausgabe braucht eine grafische Anwendung");
+        return result;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = QStringLiteral("Kann %1 nicht schreiben: %2").arg(path, file.errorString());
+        return result;
+    }
+    if (!Render(file, list, record, now)) {
+        file.cancelWriting();
+        result.error = QStringLiteral("Palettenzettel konnte nicht erzeugt werden");
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = QStringLiteral("Kann %1 nicht schreiben: %2").arg(path, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+PdfTicketWriter::Result PdfTicketWriter::WriteToFolder(const QString& folder, const CPrintList& list,
+                                                       const ProductionRecord& record, const QDateTime& now) const
+{
+    Result result;
+    if (!haveGui()) {
+        result.error = QStringLiteral("PDF-Ausgabe braucht eine grafische Anwendung");
+        return result;
+    }
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        result.error = QStringLiteral("PDF-Ordner %1 existiert nicht").arg(folder);
+        return result;
+    }
+    QTemporaryFile file(dir.filePath(QStringLiteral(".Palettenzettel_XXXXXX.part")));
+    if (!file.open()) {
+        result.error = QStringLiteral("Kann in %1 nicht schreiben: %2").arg(folder, file.errorString());
+        return result;
+    }
+    if (!Render(file, list, record, now)) {
+        result.error = QStringLiteral("Palettenzettel konnte nicht erzeugt werden");
+        return result;
+    }
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        result.error = QStringLiteral("Kann in %1 nicht schreiben: %2").arg(folder, file.errorString());
+        return result;
+    }
+    // Tickets are meant to be picked up by whoever runs the station, not kept private.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    file.close();
+    // QFile::rename never replaces an existing file, so a name taken in the meantime
+    // simply moves on to the next suffix.
+    const QString name = TicketFileName(list.palletCode, now);
+    const QString base = QFileInfo(name).completeBaseName();
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        const QString candidate = dir.filePath(n == 1 ? name : QStringLiteral("%1_%2.pdf").arg(base).arg(n));
+        if (QFileInfo::exists(candidate))
+            continue;
+        if (file.rename(candidate)) {
+            file.setAutoRemove(false);
+            result.ok = true;
+            result.path = candidate;
+            return result;
+        }
+        if (!QFileInfo::exists(candidate)) {
+            result.error = QStringLiteral("Kann %1 nicht anlegen: %2").arg(candidate, file.errorString());
+            return result;
+        }
+    }
+    result.error = QStringLiteral("Kein freier Dateiname in %1").arg(folder);
+    return result;
+}
+
+QString PdfTicketWriter::TicketFileName(int palletCode, const QDateTime& now)
+{
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (palletCode > 0)
+        return QString::asprintf("Palette_%08d_", palletCode) + stamp + QStringLiteral(".pdf");
+    return QStringLiteral("Vorschau_") + stamp + QStringLiteral(".pdf");
+}
