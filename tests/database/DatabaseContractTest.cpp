@@ -1,0 +1,415 @@
+// What the station relies on from the database component, on every back-end.
+#include "DatabaseFixture.h"
+
+#include "FixedText.h"
+#include "JobCsvImport.h"
+#include "Latin1.h"
+#include "PostgresDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <cstring>
+
+namespace {
+
+class DatabaseContract : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createDatabase(true);
+        if (HasFatalFailure())
+            return;
+        proxy.Bind(make());
+        ASSERT_EQ(connect(proxy), IDatabase::StatusConnected) << proxy.LastError().toStdString();
+    }
+
+    // Makes the running session fail as a lost server or a vanished file would.
+    void loseConnection()
+    {
+        if (isSqlite()) {
+            const QString path = QDir(dir.path() + QStringLiteral("/db")).filePath(name + QStringLiteral(".sqlite"));
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(path + QString::fromLatin1(suffix));
+        } else {
+            EXPECT_EQ(fixture::pgAdmin("SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity"
+                                       " WHERE datname = $1 AND pid <> pg_backend_pid()",
+                                       name)
+                          .toInt(),
+                      2);  // the station's session and the fixture's
+        }
+    }
+    // After loseConnection: what a restarted server or a restored file gives back.
+    void restore()
+    {
+        if (isSqlite()) {
+            admin.reset();
+            createDatabase(true);
+        }
+    }
+
+    CDB_OBJs proxy;
+};
+
+CPrintList palletOf(int entries, int firstQuarter)
+{
+    CPrintList list;
+    list.jobNumber = fixture::kJob;
+    list.machineNumber = 3;
+    list.stackIndex = 1;
+    list.packagesPerPallet = 30;
+    list.platesPerPackage = 50;
+    list.format1 = 1030;
+    list.format2 = 790;
+    list.handedOver = 1;
+    list.stationMark = '7';
+    toFixed(list.articleNumber, QStringLiteral("TP-0300-1030"));
+    toFixed(list.articleText, QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
+    toFixed(list.connectionCode, QStringLiteral("AB"));
+    toFixed(list.ticketTitle, QStringLiteral("Direktverpackung M0916"));
+    toFixed(list.ticketFooter, QStringLiteral("Palettenzettel werden gesammelt – Qualitätsprüfung"));
+    for (int i = 0; i < entries; ++i) {
+        BarcodeFields e = fixture::packageWithBatch();
+        e.quarterHour = (firstQuarter + i) % 96;
+        e.sequenceNo = i + 1;
+        e.packageCount = 1 + i % 3;
+        e.done = i % 2;
+        e.checkSumUsed = 1;
+        e.extraNumber = 11111;
+        list.entries.push_back(e);
+    }
+    list.entryCount = entries;
+    list.lastSequenceNo = entries;
+    return list;
+}
+
+// The login: who is in the users table gets a connection code and maybe the configure
+// right; anyone else still connects, without either.
+class DatabaseLogin : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createDatabase(false);
+        proxy.Bind(make());
+    }
+    CDB_OBJs proxy;
+};
+
+TEST_P(DatabaseLogin, UnknownUserConnectsWithoutCodeOrConfigureRight)
+{
+    ASSERT_TRUE(admin->UpsertUser(admin->CurrentLogin() + QStringLiteral("_x"), QStringLiteral("ZZ"), true));
+    ASSERT_EQ(connect(proxy), IDatabase::StatusConnected) << proxy.LastError().toStdString();
+    EXPECT_TRUE(proxy.IsConnected());
+    char code[4] = {'X', 'X', 'X', 'X'};
+    EXPECT_TRUE(proxy.GetConnectionCode(code, sizeof code));
+    EXPECT_STREQ(code, "");
+    EXPECT_FALSE(proxy.MayConfigure());
+    EXPECT_FALSE(proxy.AboutText().isEmpty());
+
+    // The table is read at every session start.
+    addCurrentUser(QStringLiteral("AB"), true);
+    ASSERT_EQ(connect(proxy), IDatabase::StatusConnected);
+    EXPECT_TRUE(proxy.GetConnectionCode(code, sizeof code));
+    EXPECT_STREQ(code, "AB");
+    EXPECT_TRUE(proxy.MayConfigure());
+}
+
+TEST_P(DatabaseLogin, ConnectionCodeNeverOverrunsTheBuffer)
+{
+    addCurrentUser(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"), false);  // 31 characters
+    ASSERT_EQ(connect(proxy), IDatabase::StatusConnected);
+    EXPECT_FALSE(proxy.MayConfigure());
+    char buf[8];
+    std::memset(buf, 'X', sizeof buf);
+    EXPECT_TRUE(proxy.GetConnectionCode(buf, 3));
+    EXPECT_STREQ(buf, "AB");
+    EXPECT_EQ(std::string(buf + 3, 5), "XXXXX");
+    EXPECT_FALSE(proxy.GetConnectionCode(buf, 0));
+    EXPECT_EQ(buf[0], 'A');  // size 0: not even the terminator is written
+    EXPECT_FALSE(proxy.GetConnectionCode(nullptr, 8));
+    char full[32];
+    EXPECT_TRUE(proxy.GetConnectionCode(full, sizeof full));
+    EXPECT_EQ(std::strlen(full), 31u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseLogin, TESSANO_BACKENDS);
+
+TEST_P(DatabaseContract, ReadJobFillsJobFieldsAndKeepsThePackage)
+{
+    const ProductionRecord expected = fixture::job41001();
+    ProductionRecord r;
+    r.jobNumber = fixture::kJob;
+    r.barcode = fixture::packageWithBatch();
+    r.supplementPlates = 4701;
+    ASSERT_EQ(proxy.ReadJob(r), 1) << proxy.LastError().toStdString();
+    EXPECT_EQ(r.dbState, 1);
+    EXPECT_EQ(r.plateFormat1, 1030);
+    EXPECT_EQ(r.plateFormat2, 790);
+    EXPECT_EQ(r.completionDate, expected.completionDate);
+    EXPECT_EQ(fromFixed(r.processOrder), fromFixed(expected.processOrder));
+    EXPECT_EQ(fromFixed(r.articleNumber), fromFixed(expected.articleNumber));
+    EXPECT_EQ(fromFixed(r.articleText), fromFixed(expected.articleText));
+    EXPECT_EQ(fromFixed(r.ticketText1), fromFixed(expected.ticketText1));
+    EXPECT_EQ(fromFixed(r.ticketText2), QStringLiteral("Eilauftrag ? bitte zuerst"));  // not Latin-1
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fromFixed(r.columnTexts[i]), fromFixed(expected.columnTexts[i]));
+    EXPECT_EQ(fromFixed(r.ovenMix), QStringLiteral("A12"));
+    EXPECT_EQ(fromFixed(r.productionText), QStringLiteral("Frühschicht"));
+    EXPECT_EQ(fromFixed(r.connectionCode), QStringLiteral("AB"));
+    EXPECT_EQ(r.shelfLife, 24);
+    EXPECT_EQ(r.shelfLifeUnit, '2');
+    EXPECT_EQ(r.platesPerPackage, 50);
+    EXPECT_EQ(r.packagesPerPallet, 30);
+    EXPECT_EQ(r.barcode.encode(), fixture::packageWithBatch().encode());
+    EXPECT_EQ(r.supplementPlates, 4701);
+
+    // A job without its own article text shows the article master's.
+    ProductionRecord bare;
+    bare.jobNumber = fixture::kJobBareArticle;
+    ASSERT_EQ(proxy.ReadJob(bare), 1);
+    EXPECT_EQ(fromFixed(bare.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
+
+    ProductionRecord unknown;
+    unknown.jobNumber = fixture::kUnknownJob;
+    unknown.dbState = 1;
+    EXPECT_EQ(proxy.ReadJob(unknown), 0);
+    EXPECT_EQ(unknown.dbState, 0);
+    EXPECT_TRUE(fixedtext::empty(unknown.articleNumber));
+}
+
+TEST_P(DatabaseContract, FindJobSetsBit15ForAnUnknownJob)
+{
+    ProductionRecord r;
+    r.jobNumber = fixture::kJob;
+    const short found = proxy.FindJob(r);
+    EXPECT_EQ(found & 0x8000, 0);
+    EXPECT_EQ(r.plateFormat1, 1030);
+    r.jobNumber = fixture::kUnknownJob;
+    const short missing = proxy.FindJob(r);
+    EXPECT_NE(missing & 0x8000, 0);
+    EXPECT_LT(missing, 0);
+}
+
+TEST_P(DatabaseContract, FillArticleCompletesOnlyWhatTheJobLeftOpen)
+{
+    ProductionRecord r;
+    r.jobNumber = fixture::kJobBareArticle;
+    r.platesPerPackage = 25;
+    EXPECT_EQ(proxy.FillArticle(r), 1);
+    EXPECT_EQ(fromFixed(r.articleNumber), QStringLiteral("TP-0300-1030"));
+    EXPECT_EQ(fromFixed(r.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
+    EXPECT_EQ(r.plateFormat1, 1030);
+    EXPECT_EQ(r.packagesPerPallet, 30);
+    EXPECT_EQ(r.platesPerPackage, 25);
+    EXPECT_EQ(r.shelfLife, 18);
+
+    toFixed(r.articleText, QStringLiteral("eigener Text"));
+    EXPECT_EQ(proxy.FillArticle(r), 0);  // article number already there
+    EXPECT_EQ(fromFixed(r.articleText), QStringLiteral("eigener Text"));
+}
+
+TEST_P(DatabaseContract, BatchesAreFoundStoredAndReplaced)
+{
+    BarcodeFields known = fixture::packageWithBatch();
+    fixedtext::set(known.batch, "stale");
+    EXPECT_EQ(proxy.ReadBatch(known), 1);
+    EXPECT_STREQ(known.batch, "C240517007");
+
+    BarcodeFields other = fixture::packageWithBatch();
+    other.quarterHour = 31;
+    fixedtext::set(other.batch, "C240517007");  // left over from the package before
+    EXPECT_EQ(proxy.ReadBatch(other), 0);
+    EXPECT_STREQ(other.batch, "");
+
+    fixedtext::set(other.batch, "C24051700");  // 9 characters
+    EXPECT_NE(proxy.CreateBatch(other) & 0xffff, 0);
+    EXPECT_EQ(proxy.ReadBatch(other), 0);
+
+    fixedtext::set(other.batch, "C240517008");
+    EXPECT_EQ(proxy.CreateBatch(other) & 0xffff, 0);
+    fixedtext::set(other.batch, "");
+    EXPECT_EQ(proxy.ReadBatch(other), 1);
+    EXPECT_STREQ(other.batch, "C240517008");
+
+    fixedtext::set(other.batch, "C240517099");
+    EXPECT_EQ(proxy.CreateBatch(other) & 0xffff, 0);
+    EXPECT_EQ(proxy.ReadBatch(other), 1);
+    EXPECT_STREQ(other.batch, "C240517099");
+}
+
+TEST_P(DatabaseContract, StorePrintListNumbersPalletsAndKeepsEveryEntry)
+{
+    CPrintList first = palletOf(100, 10);
+    CPrintList second = palletOf(1, 50);
+    ASSERT_EQ(proxy.StorePrintList(first) & 0xffff, 0) << proxy.LastError().toStdString();
+    ASSERT_EQ(proxy.StorePrintList(second) & 0xffff, 0);
+    EXPECT_GT(first.palletCode, 0);
+    EXPECT_EQ(second.palletCode, first.palletCode + 1);
+
+    std::vector<CPrintList> stored;
+    std::vector<QString> times;
+    ASSERT_TRUE(admin->ReadPallets([&](const CPrintList& l, const QString& at) {
+        stored.push_back(l);
+        times.push_back(at);
+    }));
+    ASSERT_EQ(stored.size(), 2u);
+    const CPrintList expected = palletOf(100, 10);
+    const CPrintList& got = stored[0];
+    EXPECT_EQ(got.palletCode, first.palletCode);
+    EXPECT_EQ(got.jobNumber, expected.jobNumber);
+    EXPECT_EQ(got.machineNumber, expected.machineNumber);
+    EXPECT_EQ(got.stackIndex, expected.stackIndex);
+    EXPECT_EQ(got.format1, expected.format1);
+    EXPECT_EQ(got.format2, expected.format2);
+    EXPECT_EQ(got.packagesPerPallet, expected.packagesPerPallet);
+    EXPECT_EQ(got.platesPerPackage, expected.platesPerPackage);
+    EXPECT_EQ(got.handedOver, 1);
+    EXPECT_EQ(got.stationMark, '7');
+    EXPECT_EQ(got.lastSequenceNo, 100);
+    EXPECT_STREQ(got.articleText, expected.articleText);
+    EXPECT_STREQ(got.connectionCode, "AB");
+    EXPECT_STREQ(got.ticketFooter, expected.ticketFooter);
+    EXPECT_STREQ(got.ticketTitle, expected.ticketTitle);
+    ASSERT_EQ(got.entries.size(), 100u);
+    for (std::size_t i = 0; i < got.entries.size(); ++i)
+        ASSERT_EQ(got.entries[i].encode(), expected.entries[i].encode()) << "entry " << i;
+    EXPECT_EQ(stored[1].entries.size(), 1u);
+    EXPECT_TRUE(times[0].startsWith(QStringLiteral("2024-05-17T08:15:00")));
+}
+
+TEST_P(DatabaseContract, StationTableCountAndRecord)
+{
+    EXPECT_EQ(proxy.GetStationCount(), 3);
+    MachineRecord table[3] = {};
+    EXPECT_EQ(proxy.ReadStationTable(table, 2), 2);
+    EXPECT_EQ(table[0].machineNumber, 2);
+    EXPECT_EQ(table[1].machineNumber, 5);
+    EXPECT_EQ(table[2].machineNumber, 0);  // beyond count: untouched
+    EXPECT_STREQ(table[1].name, "Direktverpackung 5");
+    EXPECT_EQ(proxy.ReadStationTable(table, 3), 3);
+    EXPECT_EQ(table[2].machineNumber, 7);
+    EXPECT_EQ(fromFixed(table[2].additionalText1), QStringLiteral("Zwischenlagen prüfen"));
+    EXPECT_EQ(proxy.ReadStationTable(table, 0), IDatabase::kShortFailure);
+
+    MachineRecord own;
+    own.machineNumber = 7;
+    EXPECT_EQ(proxy.ReadStationRecord(own), 1);
+    EXPECT_STREQ(own.name, "Tessano 7");
+    EXPECT_EQ(fromFixed(own.standardText1), QStringLiteral("Vor Nässe schützen"));
+    MachineRecord none;
+    none.machineNumber = 99;
+    EXPECT_EQ(proxy.ReadStationRecord(none), 0);
+
+    // "Z": new texts from the database, the station's own name stays.
+    ASSERT_TRUE(admin->UpsertStation(fixture::station(7, "Tessano 7", "Nachtschicht: doppelt umreifen")));
+    fixedtext::set(own.name, "Tessano 7 (lokal)");
+    EXPECT_TRUE(proxy.ReloadStationTexts(own));
+    EXPECT_STREQ(own.additionalText1, "Nachtschicht: doppelt umreifen");
+    EXPECT_STREQ(own.name, "Tessano 7 (lokal)");
+    EXPECT_FALSE(proxy.ReloadStationTexts(none));
+}
+
+TEST_P(DatabaseContract, LostConnectionGivesFailureValuesUntilReconnected)
+{
+    loseConnection();
+    ProductionRecord r;
+    r.jobNumber = fixture::kJob;
+    EXPECT_EQ(proxy.ReadJob(r), 0);
+    EXPECT_FALSE(proxy.IsConnected());
+    EXPECT_LT(proxy.FindJob(r), 0);
+    EXPECT_EQ(proxy.FillArticle(r), IDatabase::kLongFailure);
+    BarcodeFields f = fixture::packageWithBatch();
+    EXPECT_EQ(proxy.ReadBatch(f), IDatabase::kShortFailure);
+    fixedtext::set(f.batch, "C240517001");
+    EXPECT_NE(proxy.CreateBatch(f) & 0xffff, 0);
+    CPrintList list = palletOf(2, 0);
+    EXPECT_NE(proxy.StorePrintList(list) & 0xffff, 0);
+    EXPECT_EQ(list.palletCode, 0);
+    EXPECT_EQ(proxy.GetStationCount(), IDatabase::kShortFailure);
+    MachineRecord m;
+    m.machineNumber = 7;
+    EXPECT_EQ(proxy.ReadStationRecord(m), 0);
+    char code[8] = "XX";
+    EXPECT_FALSE(proxy.GetConnectionCode(code, sizeof code));
+    EXPECT_FALSE(proxy.MayConfigure());
+
+    restore();
+    ASSERT_EQ(connect(proxy), IDatabase::StatusConnected) << proxy.LastError().toStdString();
+    EXPECT_EQ(proxy.ReadJob(r), 1);
+    EXPECT_EQ(proxy.StorePrintList(list) & 0xffff, 0);
+    EXPECT_GT(list.palletCode, 0);
+}
+
+TEST_P(DatabaseContract, MissingDatabaseFailsAndIsNotCreated)
+{
+    const QString missing = name + QStringLiteral("_missing");
+    const long status = connect(proxy, missing);
+    EXPECT_NE(status, IDatabase::StatusConnected);
+    EXPECT_NE(status, IDatabase::StatusLoginCancelled);
+    EXPECT_FALSE(proxy.IsConnected());
+    if (isSqlite()) {
+        EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/db/") + missing + QStringLiteral(".sqlite")));
+    } else {
+        EXPECT_EQ(fixture::pgAdmin("SELECT count(*) FROM pg_database WHERE datname = $1", missing), QStringLiteral("0"));
+    }
+}
+
+TEST_P(DatabaseContract, BadDatabaseNamesFailWithStatusAndTouchNothing)
+{
+    const QString names[] = {QStringLiteral("../x"), QStringLiteral("a;b"), QString(),
+                             QString(32, QLatin1Char('a')), QStringLiteral("x host=evil"),
+                             QStringLiteral("Bärcode")};
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList dbBefore = QDir(dir.path() + QStringLiteral("/db")).entryList(QDir::Files | QDir::Hidden);
+    const QString databases = isSqlite() ? QString() : fixture::pgAdmin("SELECT count(*) FROM pg_database");
+    for (const QString& bad : names) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_EQ(connect(proxy, bad), IDatabase::StatusBadName);
+        EXPECT_FALSE(proxy.IsConnected());
+        EXPECT_FALSE(proxy.LastError().isEmpty());
+        auto direct = factory.CreateSql(QString::fromLatin1(GetParam()));
+        direct->SetDatabaseName(bad);
+        EXPECT_EQ(direct->OpenDirect(true), IDatabase::StatusBadName);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/db")).entryList(QDir::Files | QDir::Hidden), dbBefore);
+    if (!isSqlite()) {
+        EXPECT_EQ(fixture::pgAdmin("SELECT count(*) FROM pg_database"), databases);
+    }
+    // 31 characters is still a name.
+    EXPECT_TRUE(SqlDatabase::IsValidName(QString(31, QLatin1Char('a'))));
+}
+
+TEST_P(DatabaseContract, JobImportWithABadRowImportsNothing)
+{
+    const QByteArray bad = "jobNumber;articleNumber;plateFormat1;completionDate\n"
+                           "42001;TP-0300-1030;1030;05.03.2031 14:30\n"
+                           "42002;TP-0300-1030;745;\n"
+                           "42003;TP-0300-1030;breit;\n";
+    const JobCsvImport::Result failed = JobCsvImport::Import(*admin, bad);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Zeile 4:"))) << failed.error.toStdString();
+    ProductionRecord r;
+    r.jobNumber = 42001;
+    EXPECT_EQ(proxy.ReadJob(r), 0);
+
+    QByteArray good = bad;
+    good.replace("breit", "510");
+    const JobCsvImport::Result done = JobCsvImport::Import(*admin, good);
+    ASSERT_TRUE(done.ok) << done.error.toStdString();
+    EXPECT_EQ(done.jobs, 3);
+    ASSERT_EQ(proxy.ReadJob(r), 1);
+    EXPECT_EQ(r.completionDate, fixture::job41001().completionDate);
+    EXPECT_EQ(fromFixed(r.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, TESSANO_BACKENDS);
+
+} // namespace
