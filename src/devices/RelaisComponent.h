@@ -1,0 +1,23 @@
+#pragma once
+// The relay card that starts, stops and holds the packing machine. No notifications.
+#include "ComponentFactory.h"
+
+#include <QObject>
+#include <QString>
+
+enum class RelaisOp { Stop = 1, Halt = 2, Start = 3, IsRunning = 4 };
+
+class RelaisComponent : public QObject {
+    Q_OBJECT
+public:
+    explicit RelaisComponent(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual bool IsRunning() = 0;
+    virtual bool Start() = 0;
+    virtual bool Stop() = 0;
+    virtual bool Halt() = 0;
+    virtual QString AboutBox() const = 0;
+};
+
+using RelaisFactory = ComponentFactory<RelaisComponent>;
+Q_DECLARE_INTERFACE(RelaisFactory, "org.qorm.Tessano.RelaisComponent/1.0")

@@ -1,0 +1,38 @@
+#pragma once
+// Simulated IP link with a simulated central server behind it: Connect succeeds (or gives
+// the set result), and every "05:" request line is answered after `answerMs` with the
+// line "06:" and the database name, as the server does. Lines sent are in the call log.
+#include "CallLog.h"
+#include "IPTalkComponent.h"
+
+class TimerPort;
+
+class SimIPTalk final : public IPTalkComponent {
+    Q_OBJECT
+public:
+    explicit SimIPTalk(TimerPort& timers, QString dbName = QStringLiteral("BARCODE"), QObject* parent = nullptr);
+
+    int16_t Connect(const QString& address, int32_t port) override;
+    int16_t Send(const QByteArray& text, int16_t length) override;
+    int16_t Disconnect() override;
+    QString AboutBox() const override;
+
+    // The server ends the connection.
+    void closeByServer();
+
+    void setConnectResult(int16_t result) { connectResult = result; }
+    void setAnswerDelay(int ms) { answerMs = ms < 0 ? 0 : ms; }
+    bool isConnected() const { return connected; }
+    const CallLog& log() const { return calls; }
+
+private:
+    static constexpr qsizetype kMaxName = 64;
+
+    TimerPort& timers;
+    CallLog calls;
+    QByteArray dbName;
+    int16_t connectResult = 0;
+    int answerMs = 200;
+    unsigned connection = 0;  // answers belong to the connection they were asked on
+    bool connected = false;
+};
