@@ -2,18 +2,9 @@
 
 #include "BarcodeCommand.h"
 #include "StateCommand.h"
-#if __has_include("SettingsCommand.h")
 #include "SettingsCommand.h"
-#define TESSANO_HAVE_SETTINGS_COMMAND 1
-#endif
-#if __has_include("DbCommand.h")
 #include "DbCommand.h"
-#define TESSANO_HAVE_DB_COMMAND 1
-#endif
-#if __has_include("TicketCommand.h")
 #include "TicketCommand.h"
-#define TESSANO_HAVE_TICKET_COMMAND 1
-#endif
 
 #include <QTextStream>
 
@@ -50,18 +41,12 @@ int runTessanoCli(const QStringList& args)
         return runStateCommand(rest, out, err);
     if (command == QLatin1String("barcode"))
         return runBarcodeCommand(rest, out, err);
-#ifdef TESSANO_HAVE_SETTINGS_COMMAND
     if (command == QLatin1String("settings"))
         return runSettingsCommand(rest, out, err);
-#endif
-#ifdef TESSANO_HAVE_DB_COMMAND
     if (command == QLatin1String("db"))
         return runDbCommand(rest, out, err);
-#endif
-#ifdef TESSANO_HAVE_TICKET_COMMAND
     if (command == QLatin1String("ticket"))
         return runTicketCommand(rest, out, err);
-#endif
     usage(err);
     return 2;
 }

@@ -1,0 +1,95 @@
+#include "BarcodeCommand.h"
+#include "CTessanoDoc.h"
+#include "StateCommand.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int code;
+    QString out, err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+template <typename Command>
+CliResult run(Command command, const QStringList& args)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = command(args, o, e);
+    o.flush();
+    e.flush();
+    return {code, out, err};
+}
+
+TEST(CliBarcode, ParseAndMake)
+{
+    const CliResult parsed = run(runBarcodeCommand, {QStringLiteral("parse"), QStringLiteral("2612134007131415")});
+    EXPECT_EQ(parsed.code, 0);
+    const QJsonObject f = parsed.json();
+    EXPECT_EQ(f[QStringLiteral("year")].toInt(), 26);
+    EXPECT_EQ(f[QStringLiteral("month")].toInt(), 12);
+    EXPECT_EQ(f[QStringLiteral("day")].toInt(), 13);
+    EXPECT_EQ(f[QStringLiteral("quarterHour")].toInt(), 40);
+    EXPECT_EQ(f[QStringLiteral("machineNo")].toInt(), 7);
+    EXPECT_EQ(f[QStringLiteral("codeDigit")].toInt(), 1);
+    EXPECT_EQ(f[QStringLiteral("jobNumber")].toInt(), 31415);
+    EXPECT_EQ(f[QStringLiteral("codeKind")].toInt(), 1);
+    EXPECT_EQ(f[QStringLiteral("result")].toInt(), 0);
+
+    const CliResult garbage = run(runBarcodeCommand, {QStringLiteral("parse"), QStringLiteral("NOREAD")});
+    EXPECT_EQ(garbage.code, 1);
+    EXPECT_EQ(garbage.json()[QStringLiteral("jobNumber")].toInt(), 0);
+
+    const CliResult made = run(runBarcodeCommand,
+        {QStringLiteral("make"), QStringLiteral("--year"), QStringLiteral("26"), QStringLiteral("--month"),
+         QStringLiteral("12"), QStringLiteral("--day"), QStringLiteral("13"), QStringLiteral("--quarter-hour"),
+         QStringLiteral("40"), QStringLiteral("--machine"), QStringLiteral("7"), QStringLiteral("--code-digit"),
+         QStringLiteral("1"), QStringLiteral("--job"), QStringLiteral("31415"), QStringLiteral("--kind"),
+         QStringLiteral("3")});
+    EXPECT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_EQ(made.out.trimmed().left(16), QStringLiteral("2612134007131415"));
+    EXPECT_EQ(made.out.trimmed().size(), 18);
+
+    EXPECT_EQ(run(runBarcodeCommand, {QStringLiteral("make"), QStringLiteral("--job")}).code, 2);
+}
+
+TEST(CliState, DemoShowAndCheck)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Tessano.tsn"));
+    ASSERT_EQ(run(runStateCommand, {QStringLiteral("demo"), file}).code, 0);
+
+    const CliResult shown = run(runStateCommand, {QStringLiteral("show"), file});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    const QJsonObject list = shown.json();
+    EXPECT_EQ(list[QStringLiteral("versionLine")].toString(), QStringLiteral("Tessano Version 1.0 \r\n"));
+    EXPECT_EQ(list[QStringLiteral("entryCount")].toInt(), 12);
+    EXPECT_EQ(list[QStringLiteral("entries")].toArray().size(), 12);
+    EXPECT_EQ(list[QStringLiteral("jobNumber")].toInt(), 31415);
+    EXPECT_EQ(list[QStringLiteral("entries")].toArray()[0].toObject()[QStringLiteral("batch")].toString(),
+              QStringLiteral("2612120731"));
+
+    EXPECT_EQ(run(runStateCommand, {QStringLiteral("check"), file}).code, 0);
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() - 5);
+    f.close();
+    const CliResult truncated = run(runStateCommand, {QStringLiteral("check"), file});
+    EXPECT_EQ(truncated.code, 1);
+    EXPECT_EQ(truncated.err.count(QLatin1Char('\n')), 1);
+
+    const CliResult missing = run(runStateCommand, {QStringLiteral("check"), dir.filePath(QStringLiteral("x.tsn"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Datei nicht gefunden")));
+}
+
+} // namespace
