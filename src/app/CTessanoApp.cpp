@@ -1,0 +1,380 @@
+#include "CTessanoApp.h"
+
+#include "AboutDialog.h"
+#include "AppIcon.h"
+#include "CMainFrame.h"
+#include "CTessanoDoc.h"
+#include "CTessanoView.h"
+#include "DatabaseFactory.h"
+#include "DesktopRegistration.h"
+#include "FormModel.h"
+#include "InstanceGuard.h"
+#include "OperatorUi.h"
+#include "PluginFolder.h"
+#include "ProductionState.h"
+#include "QtOperatorUi.h"
+#include "QueueModel.h"
+#include "SettingsIo.h"
+#include "SettingsStore.h"
+#include "StationContext.h"
+#include "TerminationSignals.h"
+#include "TessanoForm.h"
+#include "VersionInfo.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+const QString CTessanoApp::kAlreadyRunningText =
+    QStringLiteral("Die Applikation 'Tessano' läuft schon und kann nicht nochmal gestartert werden!");
+
+CTessanoApp::CTessanoApp(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tessano"));
+    setOrganizationName(QStringLiteral("Qorm"));
+    setApplicationVersion(QStringLiteral(TESSANO_VERSION));
+    setWindowIcon(tessanoIcon());
+    // The station ends with its main window, not with the last error box still open.
+    setQuitOnLastWindowClosed(false);
+    commandLine = CommandLine::parse(arguments());
+
+    QtOperatorUi::Options uiOptions;
+    uiOptions.owner = [this]() -> QWidget* {
+        if (QWidget* active = activeWindow())
+            return active;
+        return frame.get();
+    };
+    if (qEnvironmentVariableIntValue("TESSANO_TEST_AUTOCLOSE") > 0)
+        uiOptions.autoCloseMs = 300;
+    ui = std::make_unique<QtOperatorUi>(popUps, std::move(uiOptions));
+}
+
+CTessanoApp::~CTessanoApp()
+{
+    closeWindows();
+    ui.reset();
+    popUps.unload();
+}
+
+int CTessanoApp::run()
+{
+    if (!InitInstance()) {
+        ExitInstance();
+        return exitStatus;
+    }
+    exec();
+    closeWindows();
+    ExitInstance();
+    return exitStatus;
+}
+
+bool CTessanoApp::InitInstance()
+{
+    // 1. One station at a time; a refused start touches nothing else.
+    if (refuseSecondInstance())
+        return false;
+    // 2. Registration switches end the process without a window.
+    if (handleRegistration())
+        return false;
+    if (!commandLine.error().isEmpty())
+        qWarning("Tessano: %s", qUtf8Printable(commandLine.error()));
+    termination = std::make_unique<TerminationSignals>();
+    connect(termination.get(), &TerminationSignals::terminationRequested, this, [this] {
+        if (frame)
+            frame->close();
+        quit();
+    });
+    // 4.-5. Settings, once.
+    loadSettings();
+    // 8. Started as a server for other programs: no window.
+    if (commandLine.embedded())
+        return true;
+    // 9. Document, frame and form; the window opens in the normal state.
+    if (!createWindows()) {
+        exitStatus = 1;
+        return false;
+    }
+    // 10. The pop-up library; its absence is reported and the station runs on.
+    loadPopUpLibrary();
+    return true;
+}
+
+bool CTessanoApp::refuseSecondInstance()
+{
+    QString runtimeDir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtimeDir.isEmpty())
+        runtimeDir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    instanceGuard = std::make_unique<InstanceGuard>(runtimeDir);
+    if (instanceGuard->acquire()) {
+        connect(instanceGuard.get(), &InstanceGuard::raiseRequested, this, &CTessanoApp::raiseMainWindow);
+        return false;
+    }
+    instanceGuard->askRunningInstanceToRaise();
+    ui->messageBox(kAlreadyRunningText, QStringLiteral("Tessano"), msgbox::Stop);
+    instanceGuard.reset();
+    exitStatus = 1;
+    return true;
+}
+
+bool CTessanoApp::handleRegistration()
+{
+    if (commandLine.registration() == CommandLine::Registration::None)
+        return false;
+    const DesktopRegistration registration(dataHome(), applicationFilePath());
+    const QString error = commandLine.registration() == CommandLine::Registration::Register
+                              ? registration.install()
+                              : registration.uninstall();
+    if (!error.isEmpty())
+        qWarning("Tessano: %s", qUtf8Printable(error));
+    exitStatus = error.isEmpty() ? 0 : 1;
+    return true;
+}
+
+void CTessanoApp::loadSettings()
+{
+    store = std::make_unique<SettingsStore>(settingsFilePath(commandLine.configPath()));
+    const QString error = LoadSettings(settingsRecord, inkJet, *store);
+    // The station runs on its defaults when the file cannot be used; nothing is shown.
+    if (!error.isEmpty())
+        qWarning("Tessano: %s", qUtf8Printable(error));
+    settingsLoaded = true;
+}
+
+void CTessanoApp::saveSettings()
+{
+    if (!store)
+        return;
+    // An opened document is not the configured state file (unless the administrator has
+    // chosen another path meanwhile, which is then saved).
+    const bool documentOpened = !openedDocument.empty() && settingsRecord.SavePath == openedDocument;
+    if (documentOpened)
+        settingsRecord.SavePath = configuredSavePath;
+    const QString error = SaveSettings(settingsRecord, *store);
+    if (documentOpened)
+        settingsRecord.SavePath = openedDocument;
+    if (!error.isEmpty())
+        qWarning("Tessano: %s", qUtf8Printable(error));
+}
+
+void CTessanoApp::saveAllSettings()
+{
+    saveSettings();
+    if (!store)
+        return;
+    const QString error = SaveInkjetSettings(inkJet, *store);
+    if (!error.isEmpty())
+        qWarning("Tessano: %s", qUtf8Printable(error));
+}
+
+bool CTessanoApp::createWindows()
+{
+    doc = std::make_unique<CTessanoDoc>([this](const QString& message) {
+        ui->messageBox(message, {}, msgbox::Exclamation);
+    });
+    form = std::make_unique<FormModel>();
+
+    CMainFrame::CommandHandlers handlers;
+    handlers.execute = [this](CommandId id) { executeCommand(id); };
+    handlers.update = [this](CommandId id) { return updateCommand(id); };
+    frame = std::make_unique<CMainFrame>(std::move(handlers));
+    frame->Create();
+    frame->setDocumentTitleSource([this](const QString& formTitle) {
+        doc->SetTitle(formTitle);
+        return doc->GetTitle();
+    });
+    // A new document: its title is made of the empty text.
+    frame->setWindowTitle(QString());
+    connect(frame.get(), &CMainFrame::closing, this, [this] {
+        if (controller)
+            controller->OnDestroy();
+        quit();
+    });
+
+    DeviceContext devices;
+    devices.timers = &deviceTimers;
+    devices.serialDevice = [this](int port) {
+        return QString::fromStdString(settingsRecord.serialDevice(port));
+    };
+    auto createDatabase = [this]() -> std::unique_ptr<IDatabase> {
+        DatabaseFactory::Options options;
+        options.timers = &deviceTimers;
+        options.clock = &clock;
+        QString name = QString::fromStdString(settingsRecord.component("Database"));
+        if (name.isEmpty())
+            name = QStringLiteral("sqlite");
+        return DatabaseFactory(options).Create(name);
+    };
+
+    StationContext context{
+        settingsRecord, inkJet, emergency, *form, *ui, frame.get(), viewTimers, clock, *doc,
+        pluginFolder(applicationDirPath()), devices, createDatabase,
+        [this] { saveSettings(); },
+        [this] { saveAllSettings(); },
+    };
+    controller = std::make_unique<CTessanoView>(context);
+
+    formWidget = new TessanoForm(*form, &controller->queue());
+    frame->setForm(formWidget);
+    if (!commandLine.documentPath().isEmpty())
+        openDocument(commandLine.documentPath());
+    // Builds the form and posts the load of the state file (the opened document's, if any).
+    controller->OnInitialUpdate();
+    formWidget->renderAll();
+    frame->fitToForm();
+
+    // The plain "show", whatever state the caller asked for.
+    frame->setWindowState(Qt::WindowNoState);
+    frame->show();
+    frame->update();
+    controller->OnShowWindow();
+    return true;
+}
+
+// The station keeps its queue in the state file and reloads it when the form starts. An
+// opened ".tsn" file therefore becomes the state file of this run: the queue comes from it
+// and every save goes to it. The configured path stays what the settings file keeps.
+void CTessanoApp::openDocument(const QString& path)
+{
+    openedDocument = QFileInfo(path).absoluteFilePath().toStdString();
+    configuredSavePath = settingsRecord.SavePath;
+    settingsRecord.SavePath = openedDocument;
+    doc->SetPathName(QString::fromStdString(openedDocument));
+}
+
+void CTessanoApp::loadPopUpLibrary()
+{
+    popUps.load(PopUpLibrary::fileIn(pluginFolder(applicationDirPath())),
+                [this](const QString& text, const QString& caption) {
+                    ui->messageBox(text, caption, msgbox::Stop);
+                });
+}
+
+void CTessanoApp::ExitInstance()
+{
+    if (settingsLoaded)
+        saveAllSettings();
+    popUps.unload();
+}
+
+void CTessanoApp::closeWindows()
+{
+    if (frame && frame->isVisible())
+        frame->close();
+    controller.reset();
+    frame.reset();
+    formWidget = nullptr;
+    form.reset();
+    doc.reset();
+}
+
+void CTessanoApp::raiseMainWindow()
+{
+    if (!frame)
+        return;
+    frame->setWindowState((frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+}
+
+QPrinter& CTessanoApp::printer()
+{
+    if (!printerSetup)
+        printerSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printerSetup;
+}
+
+namespace {
+
+bool ownedByView(CommandId id)
+{
+    const CommandInfo* info = findCommand(id);
+    return info && info->owner == CommandOwner::View;
+}
+
+QString menuTextOf(CommandId id)
+{
+    const CommandInfo* info = findCommand(id);
+    return info ? QString::fromUtf8(info->text) : QString();
+}
+
+} // namespace
+
+void CTessanoApp::executeCommand(CommandId id)
+{
+    if (ownedByView(id)) {
+        if (controller)
+            controller->ExecuteCommand(id);
+        return;
+    }
+    switch (id) {
+    case CommandId::About:
+    case CommandId::Help:
+        showAbout();
+        break;
+    case CommandId::Exit:
+        if (frame)
+            frame->close();
+        break;
+    case CommandId::StatusBar:
+        if (frame)
+            frame->toggleStatusBar();
+        break;
+    case CommandId::PrintSetup:
+        printSetup();
+        break;
+    case CommandId::SaveDocument:
+        saveDocument();
+        break;
+    default:
+        break;
+    }
+}
+
+CommandState CTessanoApp::updateCommand(CommandId id) const
+{
+    if (ownedByView(id))
+        return controller ? controller->UpdateCommand(id) : CommandState{false, menuTextOf(id)};
+    CommandState state;
+    state.text = menuTextOf(id);
+    switch (id) {
+    case CommandId::StatusBar:
+        state.checkable = true;
+        state.checked = frame && frame->statusBar() && !frame->statusBar()->isHidden();
+        break;
+    case CommandId::SaveDocument:
+        state.enabled = doc && !doc->GetPathName().isEmpty();
+        break;
+    case CommandId::NewDocument:
+        // Re-initialising the form would drop the queue the state file holds.
+        state.enabled = false;
+        break;
+    default:
+        break;
+    }
+    return state;
+}
+
+void CTessanoApp::showAbout()
+{
+    AboutDialog about(VersionInfo::ofProgram(), frame.get());
+    about.exec();
+}
+
+void CTessanoApp::printSetup()
+{
+    QPrintDialog dialog(&printer(), frame.get());
+    dialog.setWindowTitle(QStringLiteral("Druckereinrichtung"));
+    dialog.exec();
+}
+
+void CTessanoApp::saveDocument()
+{
+    if (!doc || !controller || doc->GetPathName().isEmpty())
+        return;
+    ProductionState& state = controller->state();
+    doc->Save(doc->GetPathName(), state.archiving ? &state.lastPrintedList : state.intakeList);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What the station was asked to do on its command line. Windows-style switches ("-RegServer",
+// "/regserver", any letter case) are kept for the registration and server switches; a
+// leading slash counts as a switch only for those names, so absolute paths stay file names.
+#include <QString>
+#include <QStringList>
+
+class CommandLine {
+public:
+    enum class Registration { None, Register, Unregister };
+
+    static CommandLine parse(const QStringList& arguments);  // arguments[0] is the program
+
+    Registration registration() const { return registrationSwitch; }
+    // "Embedding" or "Automation": start without a window.
+    bool embedded() const { return embeddedSwitch; }
+    // A document to open instead of a new one (first plain argument).
+    QString documentPath() const { return document; }
+    // "--config FILE" or "--config=FILE"; empty when not given.
+    QString configPath() const { return config; }
+    // A problem with the arguments (for example "--config" without a file); empty when fine.
+    QString error() const { return problem; }
+
+private:
+    Registration registrationSwitch = Registration::None;
+    bool embeddedSwitch = false;
+    QString document;
+    QString config;
+    QString problem;
+};

@@ -1,0 +1,57 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Registration = CommandLine::Registration;
+
+struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    Registration registration;
+    bool embedded;
+    const char* document;
+    const char* config;
+    bool error;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, Parses)
+{
+    const Case& c = GetParam();
+    QStringList args{QStringLiteral("tessano")};
+    for (const char* a : c.args)
+        args << QString::fromUtf8(a);
+    const CommandLine line = CommandLine::parse(args);
+    EXPECT_EQ(line.registration(), c.registration);
+    EXPECT_EQ(line.embedded(), c.embedded);
+    EXPECT_EQ(line.documentPath(), QString::fromUtf8(c.document));
+    EXPECT_EQ(line.configPath(), QString::fromUtf8(c.config));
+    EXPECT_EQ(!line.error().isEmpty(), c.error);
+}
+
+const char* const kNone = "";
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CommandLineTest,
+    ::testing::Values(
+        Case{"nothing", {}, Registration::None, false, kNone, kNone, false},
+        Case{"minus", {"-RegServer"}, Registration::Register, false, kNone, kNone, false},
+        Case{"slashLower", {"/regserver"}, Registration::Register, false, kNone, kNone, false},
+        Case{"doubleMinusUpper", {"--UNREGSERVER"}, Registration::Unregister, false, kNone, kNone, false},
+        Case{"firstDecides", {"/UnregServer", "-RegServer"}, Registration::Unregister, false, kNone, kNone, false},
+        Case{"embedding", {"-Embedding"}, Registration::None, true, kNone, kNone, false},
+        Case{"automation", {"/automation"}, Registration::None, true, kNone, kNone, false},
+        Case{"absolutePathIsAFile", {"/data/linie3.tsn"}, Registration::None, false, "/data/linie3.tsn", kNone, false},
+        Case{"slashWithUnknownName", {"/RegServerX"}, Registration::None, false, "/RegServerX", kNone, false},
+        Case{"firstFileCounts", {"a.tsn", "b.tsn"}, Registration::None, false, "a.tsn", kNone, false},
+        Case{"config", {"--config", "/etc/t.ini", "x.tsn"}, Registration::None, false, "x.tsn", "/etc/t.ini", false},
+        Case{"configEquals", {"--config=/etc/t.ini"}, Registration::None, false, kNone, "/etc/t.ini", false},
+        Case{"configMissing", {"--config"}, Registration::None, false, kNone, kNone, true},
+        Case{"configEmpty", {"--config="}, Registration::None, false, kNone, kNone, true},
+        Case{"unknownOptionIgnored", {"-style", "x.tsn"}, Registration::None, false, "x.tsn", kNone, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
