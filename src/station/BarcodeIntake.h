@@ -1,0 +1,104 @@
+#pragma once
+// The road from a barcode to a queued package: scanner codes and no-reads, hand entry,
+// the check of each code, the first package that fixes the job, the halt on a new product
+// or producing machine, and the bridging of misreads with copies of the last package.
+#include "ProductionActions.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class BatchNumbers;
+class CSettings;
+class CTessanoDoc;
+class FormModel;
+class FormPresenter;
+class FramePort;
+class MachineControl;
+class OperatorUi;
+class PackageQueue;
+class ProductionState;
+class StationComponents;
+class TimerPort;
+struct BarcodeFields;
+struct InkJetParams;
+
+class BarcodeIntake {
+public:
+    // Results of OnNewBarcode besides 0 (accepted) and the codec's check result.
+    enum Result : int {
+        Accepted = 0,
+        Refused = -1,         // no job number, unknown job, new product, list refused it
+        NewMachine = -2,      // another producing machine
+        NoBatchAtStart = -3,  // no batch number for the first package of a job
+        NoBatchFromPlc = -4,  // direct packing from the PLC without batch number
+        NoBatch = -5,         // no batch number for a further package
+    };
+    // Longer scanner texts cannot be package codes; they are cut before they are kept.
+    static constexpr int kMaxTextLength = 64;
+    // The scanner is re-opened this long after hand entry, and once more after the second.
+    static constexpr int kReopenMs = 500;
+    static constexpr int kSecondReopenMs = 1000;
+
+    BarcodeIntake(ProductionState& state, const CSettings& settings, const InkJetParams& params,
+                  const bool& emergencyMode, FormModel& form, OperatorUi& ui, FramePort* frame, TimerPort& timers,
+                  CTessanoDoc& doc, StationComponents& components, MachineControl& machine, PackageQueue& packages,
+                  FormPresenter& presenter, BatchNumbers& batches, ProductionActions actions);
+    ~BarcodeIntake();
+
+    // Scanner notification 1.
+    void OnScannerBarcode(const QString& text, int16_t flag);
+    // Scanner notification 3; a non-zero flag counts toward the misread limit.
+    void OnScannerMisread(int16_t flag);
+    // "&Barcode eingeben": hand entry with the line scanner paused.
+    void EnterBarcodeCommand();
+    // The hand entry dialog: 1 when a barcode was entered and accepted, else 0.
+    int EnterBarcodeByHand();
+    // Processes barcodeText; 0 accepted, non-zero refused (see Result).
+    int OnNewBarcode();
+    // Appends one package to the intake list and the queue; 0, or Refused when the list
+    // did not take it.
+    int AddToQueue(const BarcodeFields& fields);
+    // The new job's header goes into the intake list.
+    void TakeJobIntoList(const BarcodeFields& fields);
+    // Machine name and article text, or the emergency-mode mark.
+    void ShowWindowTitle();
+
+    // Hand-typed and hand-scanned codes have 16 or 18 characters.
+    static bool IsHandEntryLength(const QString& text);
+
+private:
+    int StartJob(BarcodeFields& fields);
+    int TryStartJob(BarcodeFields& fields);
+    int ChangeJob(const BarcodeFields& fields);
+    int ChangeMachine();
+    int ContinueJob(BarcodeFields& fields);
+    // Direct packing from the PLC: the batch announced by the PLC, else asked again.
+    bool PlcBatch(BarcodeFields& fields);
+    void SendJobIfDue();
+    void CountMisread();
+    void ShowMisreadAlarm();
+    void ShowMisreadCalm();
+    void ReopenScanner(bool again);
+    bool BulkPacking() const;
+    bool FromPlc() const;
+
+    ProductionState& state;
+    const CSettings& settings;
+    const InkJetParams& params;
+    const bool& emergencyMode;
+    FormModel& form;
+    OperatorUi& ui;
+    FramePort* frame;
+    TimerPort& timers;
+    CTessanoDoc& doc;
+    StationComponents& components;
+    MachineControl& machine;
+    PackageQueue& packages;
+    FormPresenter& presenter;
+    BatchNumbers& batches;
+    ProductionActions actions;
+    // Delayed scanner re-opens must not reach a destroyed intake.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+};

@@ -1,0 +1,525 @@
+#include "CTessanoView.h"
+
+#include "AdminConfiguration.h"
+#include "CSettings.h"
+#include "CTessanoDoc.h"
+#include "ComponentRegistry.h"
+#include "DatabaseConnection.h"
+#include "ErrMsgs.h"
+#include "FormInput.h"
+#include "FormModel.h"
+#include "FormPresenter.h"
+#include "FormTimers.h"
+#include "FramePort.h"
+#include "IDatabase.h"
+#include "MachineControl.h"
+#include "MessageDisplay.h"
+#include "OperatorUi.h"
+#include "PackageQueue.h"
+#include "PrintDelayList.h"
+#include "ProductionState.h"
+#include "QueueModel.h"
+#include "QueueRestore.h"
+#include "StationComponents.h"
+#include "StationTypes.h"
+#include "TimerPort.h"
+
+#include <QMetaObject>
+
+#include <map>
+
+namespace {
+
+// The station name a component's about box is shown under: the menu text without its
+// mnemonic and key hint.
+QString plainMenuText(CommandId id)
+{
+    const CommandInfo* info = findCommand(id);
+    if (!info)
+        return {};
+    QString text = QString::fromUtf8(info->text);
+    text = text.left(text.indexOf(QLatin1Char('\t')));
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+QMap<QString, QString> componentChoices(const CSettings& settings)
+{
+    QMap<QString, QString> choices;
+    for (const auto& [key, value] : settings.Components)
+        choices.insert(QString::fromStdString(key), QString::fromStdString(value));
+    return choices;
+}
+
+} // namespace
+
+struct CTessanoView::Parts {
+    struct Route {
+        std::function<void()> run;
+        std::function<CommandState()> update;  // null: enabled, default text
+    };
+
+    Parts(const StationContext& c)
+        : ctx(c),
+          settings(c.settings),
+          state(c.settings.MaxErrors),
+          presenter(state, c.settings, c.inkJetParams, c.form, components, c.clock),
+          machine(c.settings, components.relais, components.ioBoard),
+          messages(c.ui, c.timers),
+          delays(c.settings, c.form),
+          packages(state, c.settings, c.doc, queue),
+          database(state, components.database, machine, c.form),
+          restore(state, c.settings, c.inkJetParams, c.doc, components.database, packages, presenter, c.form,
+                  c.frame),
+          configuration(c.settings, c.ui, database, c.emergencyMode)
+    {
+    }
+
+    StationContext ctx;
+    CSettings& settings;
+    ProductionState state;
+    QueueModel queue;
+    StationComponents components;
+    FormPresenter presenter;
+    MachineControl machine;
+    MessageDisplay messages;
+    PrintDelayList delays;
+    PackageQueue packages;
+    DatabaseConnection database;
+    QueueRestore restore;
+    AdminConfiguration configuration;
+    std::unique_ptr<FormInput> input;
+    std::unique_ptr<ErrMsgs> errors;  // created on the first report
+    std::map<CommandId, Route> commands;
+    std::map<int, std::function<void()>> timers;
+    bool initialUpdateDone = false;
+};
+
+CTessanoView::CTessanoView(const StationContext& context, QObject* parent)
+    : QObject(parent), p(std::make_unique<Parts>(context))
+{
+    p->input = std::make_unique<FormInput>(
+        p->state, p->settings, p->ctx.form, p->ctx.ui, p->components,
+        FormInput::Actions{[this] { RefreshControls(); },
+                           [this](bool fromScanner) { EnableHandInput(fromScanner); },
+                           p->ctx.saveSettings});
+    p->presenter.ApplyResourceLayout();
+    RegisterCommands();
+    RegisterTimers();
+    ConnectFormInput();
+}
+
+CTessanoView::~CTessanoView()
+{
+    // The timer port may outlive the form; its expiries must not reach a dead form.
+    p->ctx.timers.setHandler({});
+}
+
+// ---------------------------------------------------------------------------------------
+// Wiring
+
+void CTessanoView::RegisterCommands()
+{
+    using enum CommandId;
+    auto& c = p->commands;
+    c[Connect] = {[this] { p->database.ConnectDatabase(); },
+                  [this] { return CommandState{!p->database.IsConnected(), DefaultText(Connect)}; }};
+    c[Logoff] = {[this] { p->database.Logoff(); },
+                 [this] { return CommandState{p->database.IsConnected(), DefaultText(Logoff)}; }};
+    c[ToggleProduction] = {[this] { this->ToggleProduction(); },
+                           [this] { return p->machine.ToggleCommandState(); }};
+    c[Configuration] = {[this] { p->configuration.Run(); },
+                        [this] { return CommandState{p->configuration.Enabled(), DefaultText(Configuration)}; }};
+    c[MaxMisreads] = {[this] { OnMaxMisreads(); }, {}};
+    c[LoadState] = {[this] { p->restore.LoadState(); }, {}};
+    c[SimulatePrint] = {[this] { p->components.ioBoard.SetChannel(static_cast<int16_t>(p->settings.M600ApciPort), 1); },
+                        [this] { return CommandState{p->components.ioBoard.isPresent(), DefaultText(SimulatePrint)}; }};
+    c[M600Service] = {[this] { p->components.m600.ServiceFunction(0); },
+                      [this] {
+                          return CommandState{p->settings.InkjetType == static_cast<int>(InkjetType::M600),
+                                              DefaultText(M600Service)};
+                      }};
+
+    // About boxes of the components.
+    const auto aboutRoute = [this](CommandId id, std::function<bool()> enabled, std::function<QString()> text) {
+        p->commands[id] = {[this, id, text] { p->ctx.ui.messageBox(text(), plainMenuText(id), msgbox::Information); },
+                           [this, id, enabled] { return CommandState{enabled(), DefaultText(id)}; }};
+    };
+    auto& comps = p->components;
+    const auto plcAbout = [&comps] { return comps.plc.AboutBox(); };
+    aboutRoute(AboutSimatic, [this] { return p->state.plcMode; }, plcAbout);
+    aboutRoute(AboutSimaticKey, [this] { return p->state.plcMode; }, plcAbout);
+    aboutRoute(AboutPlcControl, [&comps] { return comps.plc.isPresent(); }, plcAbout);
+    aboutRoute(AboutM600Control, [&comps] { return comps.m600.isPresent(); }, [&comps] { return comps.m600.AboutBox(); });
+    aboutRoute(AboutScannerControl, [&comps] { return comps.scanner.isPresent(); },
+               [&comps] { return comps.scanner.AboutBox(); });
+    aboutRoute(AboutDatabaseControl, [&comps] { return comps.database.IsBound(); },
+               [&comps] { return comps.database.AboutText(); });
+    aboutRoute(DeviceAbout,
+               [this] {
+                   const int type = p->settings.InkjetType;
+                   return type == 1 || type == 2 || p->state.labelPrinterPresent;
+               },
+               [this, &comps] {
+                   if (p->settings.InkjetType == static_cast<int>(InkjetType::M600))
+                       return comps.m600.AboutBox();
+                   return p->state.labelPrinterPresent ? comps.labelPrinter.AboutBox() : QString();
+               });
+}
+
+void CTessanoView::RegisterTimers()
+{
+    p->timers[formtimer::Clock] = [this] { p->presenter.ShowClock(); };
+    p->timers[formtimer::PopUp] = [this] { p->messages.OnPopUpTimer(); };
+    p->ctx.timers.setHandler([this](int id) {
+        auto it = p->timers.find(id);
+        if (it != p->timers.end())
+            it->second();
+    });
+}
+
+void CTessanoView::ConnectFormInput()
+{
+    FormModel& form = p->ctx.form;
+    connect(&form, &FormModel::edited, this, [this](Control c, const QString& text) {
+        if (c == Control::MaxMisreadsEdit)
+            p->input->OnMaxMisreadsEdited(text);
+    });
+    connect(&form, &FormModel::focusLeft, this, [this](Control c) {
+        if (c == Control::MaxMisreadsEdit)
+            p->input->OnMaxMisreadsLeft();
+    });
+    connect(&form, &FormModel::focusEntered, this, [this](Control c) { p->input->OnFocusEntered(c); });
+    connect(&form, &FormModel::selectedByUser, this, [this](Control c, int index) {
+        if (c == Control::BarcodeSourceList)
+            p->input->OnBarcodeSourceSelected(index);
+    });
+}
+
+QString CTessanoView::DefaultText(CommandId id)
+{
+    const CommandInfo* info = findCommand(id);
+    return info ? QString::fromUtf8(info->text) : QString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Initial update
+
+void CTessanoView::OnInitialUpdate()
+{
+    if (p->initialUpdateDone)
+        return;
+    p->initialUpdateDone = true;
+    p->ctx.ui.waitCursor(true);
+
+    BindComponents();            // 1
+    // 2: the IP server window opens from its own start-up step when it exists.
+    p->presenter.ShowMembers();  // 3
+    ResetStackLists();           // 4
+    ShowWaitingForBarcode();     // 5
+    SetBackupPath();             // 6
+    FitFrameToForm();            // 7
+    SetupQueueColumns();         // 8
+    StartClock();                // 9
+    ShowMisreadGroup(AppTypeIs(AppType::BulkPacking) == false);  // 10
+    DecidePlcMode();             // 11
+    ApplyBarcodeSource();        // 12
+    OpenLineScanner();           // 13
+    ShowMaxErrors();             // 14
+    DetectMarkingDevices();      // 15
+    StartDatabaseConnection();   // 16
+    p->presenter.ShowRelayControls();  // 17
+    HaltMachine();               // 18
+    ShowStationMode();           // 19
+    OpenPlcLink();               // 20
+    p->presenter.ApplyInitialLook();   // 21
+    PostCommand(CommandId::LoadState); // 22
+    SetUpMarkingDevice();        // 23
+    RefreshControls();           // 24
+    EnableHandInput(p->settings.InputFromScanner != 0);
+    p->state.initializing = false;  // 25
+
+    p->ctx.ui.waitCursor(false);
+}
+
+bool CTessanoView::AppTypeIs(AppType type) const
+{
+    return p->settings.AppType == static_cast<int>(type);
+}
+
+void CTessanoView::BindComponents()
+{
+    DeviceContext devices = p->ctx.devices;
+    if (!devices.timers)
+        devices.timers = &p->ctx.timers;
+    OperatorUi& ui = p->ctx.ui;
+    // A plain box with the default caption, as for any control that cannot be created.
+    ComponentRegistry registry(componentChoices(p->settings), p->ctx.pluginDir, devices,
+                               [&ui](const QString& text) { ui.messageBox(text, QString(), msgbox::Ok); });
+    p->components.Bind(registry, p->settings.RelaisType,
+                       p->ctx.createDatabase ? p->ctx.createDatabase() : std::unique_ptr<IDatabase>());
+    p->presenter.SetFormReady();
+}
+
+void CTessanoView::ResetStackLists()
+{
+    p->state.stackList1.Reset();
+    p->state.stackList2.Reset();
+}
+
+void CTessanoView::ShowWaitingForBarcode()
+{
+    SetErrMsg(QStringLiteral("Warte auf Barcode"));
+    if (FramePort* frame = p->ctx.frame) {
+        frame->setPaneText(2, QString(), false);
+        frame->setPaneText(3, QString(), false);
+    }
+}
+
+void CTessanoView::SetBackupPath()
+{
+    p->state.backupPath = CTessanoDoc::BackupPath(QString::fromStdString(p->settings.SavePath));
+}
+
+void CTessanoView::FitFrameToForm()
+{
+    if (FramePort* frame = p->ctx.frame)
+        frame->fitToForm();
+}
+
+void CTessanoView::StartClock()
+{
+    p->ctx.timers.start(formtimer::Clock, formtimer::ClockMs);
+}
+
+void CTessanoView::DecidePlcMode()
+{
+    p->state.plcMode = AppTypeIs(AppType::DirectPacking) || AppTypeIs(AppType::BulkPacking);
+}
+
+void CTessanoView::ApplyBarcodeSource()
+{
+    FormModel& form = p->ctx.form;
+    if (!AppTypeIs(AppType::DirectPacking)) {
+        // Only direct packing can take its barcodes from the PLC.
+        form.setVisible(Control::StockReceiptButton, false);
+        p->settings.InputFromScanner = 1;
+        return;
+    }
+    form.setVisible(Control::BarcodeSourceLabel, true);
+    form.setVisible(Control::BarcodeSourceList, true);
+    form.setSelected(Control::BarcodeSourceList, p->settings.InputFromScanner ? 1 : 0);
+    if (p->state.plcMode)
+        p->components.plc.SetScannerInput(p->settings.InputFromScanner);
+    p->state.stockReceipt = true;
+}
+
+void CTessanoView::OpenLineScanner()
+{
+    if (p->settings.InputFromScanner && p->settings.ScannerPort != 0)
+        p->components.scanner.OpenScanner(static_cast<int16_t>(p->settings.ScannerPort), p->state.scannerMode);
+}
+
+void CTessanoView::ShowMaxErrors()
+{
+    p->ctx.form.setText(Control::MaxMisreadsEdit, QString::number(p->settings.MaxErrors));
+}
+
+void CTessanoView::DetectMarkingDevices()
+{
+    p->state.inkjetPresent = p->settings.InkjetType > 0;
+    p->state.labelPrinterPresent = p->settings.ZebraDrucker != 0;
+}
+
+void CTessanoView::StartDatabaseConnection()
+{
+    if (p->state.plcMode && AppTypeIs(AppType::DirectPacking)) {
+        FormModel& form = p->ctx.form;
+        form.setCaption(Control::StockReceiptButton,
+                        p->state.stockReceipt ? QStringLiteral("Lagerzugang") : QStringLiteral("Nur VP"));
+        form.setChecked(Control::StockReceiptButton, p->state.stockReceipt);
+        if (!p->settings.UseIPTalk)
+            RunCommand(CommandId::Connect);
+        return;
+    }
+    // With the IP server the server names the database first.
+    if (!p->settings.UseIPTalk)
+        PostCommand(CommandId::Connect);
+}
+
+void CTessanoView::ShowStationMode()
+{
+    if (AppTypeIs(AppType::Standard))
+        return;
+    if (FramePort* frame = p->ctx.frame)
+        frame->setPaneText(1, QString::fromUtf8(stationModeName(p->settings.AppType)), false);
+    if (AppTypeIs(AppType::DirectPacking)) {
+        FormModel& form = p->ctx.form;
+        form.setVisible(Control::ScannerControl, false);
+        form.setCaption(Control::AblageButton, QStringLiteral("Ablage 1"));
+        form.setVisible(Control::AblageButton, true);
+    }
+}
+
+void CTessanoView::OpenPlcLink()
+{
+    CSimaticW& plc = p->components.plc;
+    if (!p->state.plcMode) {
+        p->ctx.form.setVisible(Control::PlcControl, false);
+        return;
+    }
+    const std::array<int32_t, 2> ports{p->settings.SimaticPort, p->state.plcSecondValue};
+    plc.OpenPlc(p->settings.SimaticPort != 0 ? &ports : nullptr);
+    if (plc.isPresent())
+        p->ctx.form.setVisible(Control::PlcControl, true);
+    plc.SetScannerInput(p->settings.InputFromScanner);
+}
+
+void CTessanoView::SetUpMarkingDevice()
+{
+    FormModel& form = p->ctx.form;
+    StationComponents& comps = p->components;
+    if (!p->state.inkjetPresent) {
+        for (Control c : {Control::DelayGroup, Control::DelayList, Control::M600Control})
+            form.setVisible(c, false);
+        if (p->state.labelPrinterPresent) {
+            form.setVisible(Control::LabelPrinterControl, comps.labelPrinter.isPresent());
+            CheckLabelPort();
+        } else {
+            form.setVisible(Control::LabelPrinterControl, false);
+        }
+        return;
+    }
+
+    form.setVisible(Control::LabelPrinterControl, false);
+    int& delay = p->ctx.inkJetParams.PrintDelay;
+    if (p->settings.InkjetType == static_cast<int>(InkjetType::M600)) {
+        if (delay > 500)
+            delay = 200;
+        p->delays.AddShortDelays();
+    } else if (p->settings.InkjetType == static_cast<int>(InkjetType::Linx6000)) {
+        form.setVisible(Control::M600Control, false);
+        form.setEnabled(Control::DelayList, false);
+    }
+    if (!p->delays.SelectDelay(delay))
+        ReportError(1, ErrMsgs::kStationError);
+}
+
+void CTessanoView::CheckLabelPort()
+{
+    // Opened once to see that the printer answers; each label opens it again.
+    const int32_t port = p->settings.EtiketPort;
+    if (p->components.labelPrinter.OpenPort(port, 9600, 1, 8) != 0)
+        return;
+    p->state.labelPortOpen = true;
+    p->components.labelPrinter.ClosePort();
+    p->state.labelPortOpen = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void CTessanoView::OnShowWindow()
+{
+    RefreshControls();
+}
+
+void CTessanoView::OnDestroy()
+{
+    p->ctx.timers.stop(formtimer::Clock);
+    if (p->state.labelPortOpen) {
+        p->components.labelPrinter.ClosePort();
+        p->state.labelPortOpen = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+CommandState CTessanoView::UpdateCommand(CommandId id) const
+{
+    auto it = p->commands.find(id);
+    if (it == p->commands.end()) {
+        // Commands of the application shell keep their entry; others this form does not
+        // carry are disabled.
+        const CommandInfo* info = findCommand(id);
+        const bool shell = info && info->owner == CommandOwner::App;
+        return CommandState{shell, DefaultText(id)};
+    }
+    if (!it->second.update)
+        return CommandState{true, DefaultText(id)};
+    return it->second.update();
+}
+
+void CTessanoView::ExecuteCommand(CommandId id)
+{
+    // The operator's menus and keys reach only enabled commands, however stale the
+    // widget's idea of the state is.
+    if (!UpdateCommand(id).enabled)
+        return;
+    RunCommand(id);
+}
+
+void CTessanoView::RunCommand(CommandId id)
+{
+    auto it = p->commands.find(id);
+    if (it != p->commands.end() && it->second.run)
+        it->second.run();
+}
+
+void CTessanoView::PostCommand(CommandId id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { RunCommand(id); }, Qt::QueuedConnection);
+}
+
+void CTessanoView::OnPlcMode(int mode)
+{
+    p->components.plc.SetApplicationMode(static_cast<int16_t>(mode));
+}
+
+void CTessanoView::OnMaxMisreads()
+{
+    StopProduction();
+    SetErrMsg(QStringLiteral("Maximale Anzahl der Fehllesungen erreicht!"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Operations offered to the production steps
+
+int CTessanoView::ShowMessage(const QString& text, const QString& caption, int type, bool forcePopUp)
+{
+    return p->messages.Show(text, caption, type, forcePopUp, p->state.plcMode);
+}
+
+void CTessanoView::SetErrMsg(const QString& text)
+{
+    if (FramePort* frame = p->ctx.frame) {
+        frame->setStatusText(text);
+        return;
+    }
+    p->ctx.ui.messageBox(QStringLiteral("No MainFrame Window!"), QStringLiteral("CTessanoView::SetErrMsg"),
+                         msgbox::Exclamation);
+}
+
+void CTessanoView::ReportError(long code, int type)
+{
+    if (!p->errors)
+        p->errors = std::make_unique<ErrMsgs>(p->ctx.ui);
+    if (code != 0)
+        p->errors->PostShowError(type, code);
+}
+
+void CTessanoView::HaltMachine() { p->machine.HaltMachine(); }
+void CTessanoView::StopProduction() { p->machine.StopProduction(); }
+void CTessanoView::StartProduction() { p->machine.StartProduction(); }
+void CTessanoView::ToggleProduction() { p->machine.ToggleProduction(); }
+bool CTessanoView::IsMachineRunning() const { return p->machine.IsRunning(); }
+void CTessanoView::RefreshControls() { p->presenter.RefreshControls(); }
+void CTessanoView::EnableHandInput(bool fromScanner) { p->presenter.EnableHandInput(fromScanner); }
+void CTessanoView::ShowMisreadGroup(bool show) { p->presenter.ShowMisreadGroup(show); }
+void CTessanoView::SetupQueueColumns() { p->presenter.SetupQueueColumns(); }
+
+QueueModel& CTessanoView::queue() { return p->queue; }
+ProductionState& CTessanoView::state() { return p->state; }
+const ProductionState& CTessanoView::state() const { return p->state; }
+StationComponents& CTessanoView::components() { return p->components; }
+ErrMsgs* CTessanoView::errorModule() { return p->errors.get(); }

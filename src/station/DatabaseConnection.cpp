@@ -1,0 +1,287 @@
+#include "DatabaseConnection.h"
+
+#include "ArticleLists.h"
+#include "CDB_OBJs.h"
+#include "CSettings.h"
+#include "FixedText.h"
+#include "FormModel.h"
+#include "FormTimers.h"
+#include "FramePort.h"
+#include "InkJetParams.h"
+#include "Latin1.h"
+#include "MachineControl.h"
+#include "OperatorUi.h"
+#include "PasswordCheck.h"
+#include "ProductionState.h"
+#include "StationTypes.h"
+#include "TimerPort.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr int kM600InitDelayMs = 4000;
+
+// Selections of WM_SERVER_SELECT.
+constexpr int kSelectServerName = 0;
+constexpr int kSelectStandard = 1;
+constexpr int kSelectBackup = 2;
+constexpr int kSelectEmergency = 3;
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    explicit WaitCursor(OperatorUi& u) : ui(u) { ui.waitCursor(true); }
+    ~WaitCursor() { ui.waitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    OperatorUi& ui;
+};
+
+} // namespace
+
+DatabaseConnection::DatabaseConnection(Station station, Actions a) : s(std::move(station)), actions(std::move(a)) {}
+
+DatabaseConnection::~DatabaseConnection() = default;
+
+void DatabaseConnection::ConnectDatabase()
+{
+    // Our database component has no login dialog of its own that would pick a database:
+    // until the server or the connect dialog names one, the standard database is used.
+    if (s.state.dbName.isEmpty()) {
+        s.state.dbName = QString::fromStdString(s.settings.DefaultDB);
+        s.database.SetDatabaseName(s.state.dbName);
+    }
+    s.database.OpenSession(s.state.dbConnectMode);
+}
+
+void DatabaseConnection::Logoff()
+{
+    SetConnectionCode(QString());
+    s.machine.HaltMachine();
+    s.state.supplementInfo = false;
+    ConnectDatabase();
+}
+
+bool DatabaseConnection::IsConnected() const
+{
+    return s.database.IsConnected();
+}
+
+bool DatabaseConnection::MayConfigure() const
+{
+    return s.database.MayConfigure();
+}
+
+// ---------------------------------------------------------------------------------------
+
+void DatabaseConnection::OnDatabaseStatus(long status)
+{
+    if (status != 0 && !s.database.IsConnected()) {
+        if (status == IDatabase::StatusLoginCancelled) {
+            if (actions.exitProgram)
+                actions.exitProgram(0);
+            return;
+        }
+        // A refused password starts the login over, so the station never runs without
+        // either a database or emergency mode.
+        if (!EmergencyLogin())
+            ConnectDatabase();
+    } else {
+        OnConnected();
+    }
+    if (s.state.inkjetPresent)
+        s.timers.start(formtimer::M600Init, kM600InitDelayMs);
+}
+
+void DatabaseConnection::OnConnected()
+{
+    char code[sizeof(CPrintList::connectionCode)] = {};
+    s.database.GetConnectionCode(code, sizeof code);
+    s.state.dbConnectMode = 0;
+    SetConnectionCode(fromFixed(code));
+    s.emergencyMode = false;
+    ShowTitle();
+
+    LoadMachineRecord();
+    MachineRecord& machine = s.inkJetParams.machine;
+    if (!s.state.supplementInfo)
+        s.state.supplementInfo = s.database.ReadStationRecord(machine) != 0;
+    if (s.state.supplementInfo) {
+        if (actions.refreshControls)
+            actions.refreshControls();
+    } else {
+        fixedtext::set(machine.name, defaultStationName(s.settings.AppType, machine.machineNumber));
+    }
+    ShowTitle();
+
+    // The "Z" button reloads the station's texts, as if the operator had clicked it.
+    if (actions.post) {
+        FormModel& form = s.form;
+        actions.post([&form] { form.userClick(Control::SupplementButton); });
+    }
+
+    ProductionRecord& current = s.state.currentRecord;
+    if (current.jobNumber != 0 && current.dbState == 0)
+        s.database.ReadJob(current);
+
+    AnnounceToServer();
+}
+
+void DatabaseConnection::SetConnectionCode(const QString& code)
+{
+    s.state.connectionCode = code;
+    s.form.setText(Control::ConnectionCodeField, code);
+    toFixed(s.state.stackList1.connectionCode, code);
+    toFixed(s.state.stackList2.connectionCode, code);
+}
+
+void DatabaseConnection::ShowTitle()
+{
+    if (s.frame)
+        s.frame->setWindowTitle(fromFixed(s.inkJetParams.machine.name) + QStringLiteral(" / ") + s.state.titleText);
+}
+
+void DatabaseConnection::AnnounceToServer()
+{
+    if (!window || !window->isConnectedToServer())
+        return;
+    window->postLine(ServerLine::StationName, fromFixed(s.inkJetParams.machine.name));
+    window->postLine(ServerLine::ConnectionCode, s.state.connectionCode);
+    window->postLine(ServerLine::DatabaseName, s.state.dbName);
+}
+
+int DatabaseConnection::LoadMachineRecord()
+{
+    WaitCursor wait(s.ui);
+    std::vector<MachineRecord>& table = s.state.machineTable;
+    if (!s.database.IsConnected())
+        return 0;
+    const short count = s.database.GetStationCount();
+    if (count <= 0) {
+        if (count < 0)
+            table.clear();
+        return 0;
+    }
+    table.clear();
+    try {
+        table.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        table.clear();
+        return 0;
+    }
+    const short filled = s.database.ReadStationTable(table.data(), count);
+    if (filled <= 0) {
+        table.clear();
+        return 0;
+    }
+    // Entries the component did not fill are zeros and must not match a TessanoID of 0.
+    table.resize(static_cast<std::size_t>(std::min(filled, count)));
+    const auto match = std::find_if(table.begin(), table.end(), [this](const MachineRecord& m) {
+        return m.machineNumber == s.settings.TessanoID;
+    });
+    if (match != table.end()) {
+        s.inkJetParams.machine = *match;
+        s.settings.AppNr = match->machineNumber;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool DatabaseConnection::EmergencyLogin()
+{
+    if (!PasswordCheck::Run(s.ui, PasswordCheck::EmergencyPrompt(), s.settings.EmergencyPassword))
+        return false;
+    s.articles.LoadArticleMaster();
+    s.articles.LoadVariants();
+    s.emergencyMode = true;
+    return true;
+}
+
+void DatabaseConnection::OnServerSelection(int selection, const std::optional<QString>& text)
+{
+    if (window && !s.state.serverWindowShown)
+        window->hide();
+    switch (selection) {
+    case kSelectServerName:
+        if (text) {
+            s.state.dbName = *text;
+            s.database.SetDatabaseName(s.state.dbName);
+        }
+        ConnectDatabase();
+        return;
+    case kSelectStandard:
+    case kSelectBackup:
+        s.state.dbName = QString::fromStdString(selection == kSelectStandard ? s.settings.DefaultDB
+                                                                             : s.settings.BackupDB);
+        s.database.SetDatabaseName(s.state.dbName);
+        ConnectDatabase();
+        return;
+    case kSelectEmergency:
+        // Refused: the operator chooses again in the server window.
+        if (!EmergencyLogin())
+            OpenServerWindow();
+        return;
+    default:
+        s.database.SetDatabaseName(s.state.dbName);
+        ConnectDatabase();
+        return;
+    }
+}
+
+void DatabaseConnection::OpenServerWindow()
+{
+    if (!s.settings.UseIPTalk)
+        return;
+    window.reset();
+    s.state.serverWindowCreated = false;
+    s.state.serverWindowShown = false;
+    if (s.createServerWindow) {
+        // The window's choice arrives posted, after the handler that made it.
+        auto post = actions.post;
+        window = s.createServerWindow([this, post](int selection, const std::optional<QString>& text) {
+            if (post)
+                post([this, selection, text] { OnServerSelection(selection, text); });
+            else
+                OnServerSelection(selection, text);
+        });
+    }
+    if (!window) {
+        if (actions.showMessage)
+            actions.showMessage(QStringLiteral("Failed to create IP connect window!"), QStringLiteral("Internal error"),
+                                msgbox::Stop);
+        // Without the server the standard database is connected directly.
+        if (actions.postCommand)
+            actions.postCommand(CommandId::Connect);
+        return;
+    }
+    s.state.serverWindowCreated = true;
+    window->show();
+}
+
+void DatabaseConnection::ToggleServerWindow()
+{
+    if (!window)
+        return;
+    if (s.state.serverWindowShown) {
+        window->hide();
+        s.state.serverWindowShown = false;
+    } else {
+        window->show();
+        s.state.serverWindowShown = true;
+    }
+}
+
+CommandState DatabaseConnection::ServerWindowCommandState() const
+{
+    CommandState state;
+    state.enabled = s.settings.UseIPTalk != 0;
+    state.text = QStringLiteral("IP-Kommunikation");
+    state.checkable = true;
+    state.checked = s.state.serverWindowShown;
+    return state;
+}

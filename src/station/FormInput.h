@@ -1,0 +1,42 @@
+#pragma once
+// The operator's input on the main form that this station handles itself: the misread
+// limit "Max:", the barcode source "BC-Quelle" and the fields that pass the focus on.
+#include "FormModel.h"
+
+#include <functional>
+
+class CSettings;
+class OperatorUi;
+class ProductionState;
+class StationComponents;
+
+class FormInput {
+public:
+    static constexpr int kMinMisreads = 1;
+    static constexpr int kMaxMisreads = 9;
+
+    struct Actions {
+        std::function<void()> refreshControls;
+        std::function<void(bool fromScanner)> enableHandInput;
+        std::function<void()> saveSettings;
+    };
+
+    FormInput(ProductionState& state, CSettings& settings, FormModel& form, OperatorUi& ui,
+              StationComponents& components, Actions actions);
+
+    // Every change of "Max:" takes effect at once.
+    void OnMaxMisreadsEdited(const QString& text);
+    // Leaving "Max:" brings the value into 1..9, with the stop sound when it had to.
+    void OnMaxMisreadsLeft();
+    // Index 1 "Offline": barcodes from the scanner; index 0 "Inline": from the PLC.
+    void OnBarcodeSourceSelected(int index);
+    void OnFocusEntered(Control c);
+
+private:
+    ProductionState& state;
+    CSettings& settings;
+    FormModel& form;
+    OperatorUi& ui;
+    StationComponents& components;
+    Actions actions;
+};
