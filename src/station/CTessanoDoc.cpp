@@ -23,16 +23,18 @@ QString readOnly(const QString& path)
         .arg(path);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
+bool pwriteAll(int fd, const char* data, std::size_t size)
 {
+    off_t offset = 0;
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         data += n;
+        offset += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
@@ -100,26 +102,45 @@ bool CTessanoDoc::Save(const QString& path, CPrintList* list)
     if (list)
         list->Store(content);
 
-    // Write beside the old file, flush, then rename over it: a crash leaves either the
-    // previous or the new state, never a truncated file.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QByteArray target = QFile::encodeName(absolute);
-    const QByteArray folder = QFile::encodeName(QFileInfo(absolute).absolutePath());
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
+    // The new state goes into a sidecar file beside the state file, is flushed, and is then
+    // swapped with the state file in one rename: a crash leaves either the previous or the
+    // new state, never a truncated file. The sidecar then holds the previous state and is
+    // overwritten in place next time, so a save flushes file data, not a newly created file.
+    // A state file reached through a link is saved where the link points.
+    const QFileInfo given(path);
+    const QFileInfo info(given.exists() ? given.canonicalFilePath() : given.absoluteFilePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray sidecar = QFile::encodeName(info.absolutePath() + QLatin1String("/.")
+                                                 + info.fileName() + QLatin1String(".swap"));
+    auto failWith = [&](int err) {
         return fail(err == EACCES || err == EROFS || err == EPERM ? readOnly(path) : saveFailed());
-    }
+    };
     struct stat old {};
-    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0644);
-    ::fchmod(fd, mode);
-    const bool written = writeAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return fail(saveFailed());
+    const int fd = ::open(sidecar.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return failWith(errno);
+    if (exists)
+        ::fchmod(fd, old.st_mode & 07777);
+    const bool written = pwriteAll(fd, content.data(), content.size())
+                         && ::ftruncate(fd, off_t(content.size())) == 0 && ::fdatasync(fd) == 0;
+    const int writeErr = errno;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return fail(err == EACCES || err == EROFS || err == EPERM ? readOnly(path) : saveFailed());
+    if (!written || !closed) {
+        ::unlink(sidecar.constData());
+        return failWith(written ? EIO : writeErr);
+    }
+    if (!exists
+        || ::renameat2(AT_FDCWD, sidecar.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+        // First save, or a file system without exchange: a plain rename is just as atomic.
+        if (::rename(sidecar.constData(), target.constData()) != 0) {
+            const int err = errno;
+            ::unlink(sidecar.constData());
+            return failWith(err);
+        }
     }
     syncFolder(folder);
     pathName = path;

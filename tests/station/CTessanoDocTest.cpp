@@ -141,7 +141,7 @@ TEST_F(DocFixture, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     ASSERT_TRUE(doc.Save(path("Tessano.tsn"), &list));
     const std::string before = readFile(path("Tessano.tsn"));
 
-    // The target is a folder: the final rename fails after the data was written.
+    // The target is a folder: nothing is written, nothing is swapped.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("belegt.tsn")));
     EXPECT_FALSE(doc.Save(path("belegt.tsn"), &list));
     EXPECT_EQ(reports, QStringList{QStringLiteral("Fehler beim Speichern des Dokuments.")});
@@ -151,6 +151,24 @@ TEST_F(DocFixture, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     reports.clear();
     EXPECT_FALSE(doc.Save(path("fehlt/Tessano.tsn"), &list));
     EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(DocFixture, EverySaveReplacesTheWholeState)
+{
+    CPrintList list;
+    std::string previous;
+    for (int i = 0; i < 4; ++i) {
+        BarcodeFields f = package(i, 0);
+        list.Add(f, 0, 0);
+        ASSERT_TRUE(doc.Save(path("Tessano.tsn"), &list));
+        const std::string now = readFile(path("Tessano.tsn"));
+        EXPECT_EQ(now, CTessanoDoc::Encode(list));
+        EXPECT_NE(now, previous);
+        previous = now;
+    }
+    list.Reset();  // a shorter state must not keep the tail of a longer one
+    ASSERT_TRUE(doc.Save(path("Tessano.tsn"), &list));
+    EXPECT_EQ(readFile(path("Tessano.tsn")), CTessanoDoc::Encode(list));
 }
 
 TEST_F(DocFixture, SaveKeepsTheFileMode)
