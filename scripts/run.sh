@@ -1,14 +1,47 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds the station and runs it on the embedded
 # SQLite demo database with the simulated line.
+#   With a display ($DISPLAY or $WAYLAND_DISPLAY) the window opens and the line runs until
+#   the window is closed. Without one the same program runs on Qt's offscreen platform for a
+#   bounded run (TESSANO_DEMO_SECONDS, default 60) and the script shows where its output is.
+#   The demo folder is build/demo (TESSANO_DEMO_DIR names another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target tessano-cli
+cmake --build build -j "$(nproc)" --target tessano tessano-cli
 
 demo=${TESSANO_DEMO_DIR:-$PWD/build/demo}
 mkdir -p "$demo"
-build/tools/tessano-cli/tessano-cli state demo "$demo/Tessano.tsn"
-build/tools/tessano-cli/tessano-cli state show "$demo/Tessano.tsn"
+demo=$(cd "$demo" && pwd)
+cli=build/tools/tessano-cli/tessano-cli
+# The production database of the demo: tables, stations, articles, jobs, batches, users.
+"$cli" db demo --data-dir "$demo/db" --name BARCODE
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Tessano demo: the window shows the station; close it to end the run (folder $demo)."
+  exec build/bin/tessano --demo --demo-dir "$demo"
+fi
+
+seconds=${TESSANO_DEMO_SECONDS:-60}
+echo "Tessano demo: no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
+rm -f "$demo/station.png"
+status=0
+QT_QPA_PLATFORM=offscreen build/bin/tessano --demo --demo-dir "$demo" --demo-seconds "$seconds" \
+  --demo-pace "${TESSANO_DEMO_PACE:-300}" >"$demo/tessano.log" 2>&1 || status=$?
+grep -E '^Tessano-Demo' "$demo/tessano.log" || true
+
+tickets=$(find "$demo/Tickets" -maxdepth 1 -name '*.pdf' 2>/dev/null | wc -l)
+echo
+echo "State file:  $demo/Tessano.tsn"
+echo "Tickets:     $demo/Tickets ($tickets PDF files)"
+echo "Screenshot:  $demo/station.png"
+echo "Database:    $demo/db/BARCODE.sqlite (stored pallets: $cli db pallets --data-dir $demo/db)"
+echo "Log:         $demo/tessano.log"
+if [ -f "$demo/Tessano.tsn" ]; then
+  echo
+  echo "$cli state show $demo/Tessano.tsn"
+  "$cli" state show "$demo/Tessano.tsn"
+fi
+exit "$status"

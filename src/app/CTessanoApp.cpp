@@ -3,16 +3,22 @@
 #include "AboutDialog.h"
 #include "AppIcon.h"
 #include "CMainFrame.h"
+#include "CScanners.h"
 #include "CTessanoDoc.h"
+#include "ComponentRegistry.h"
 #include "CTessanoView.h"
 #include "DatabaseFactory.h"
+#include "DemoFolder.h"
+#include "DemoLine.h"
 #include "DesktopRegistration.h"
 #include "FormModel.h"
 #include "InstanceGuard.h"
+#include "OperatorDialogs.h"
 #include "OperatorUi.h"
 #include "PluginFolder.h"
 #include "ProductionState.h"
 #include "QtOperatorUi.h"
+#include "QtPrintPort.h"
 #include "QueueModel.h"
 #include "SettingsIo.h"
 #include "SettingsStore.h"
@@ -99,6 +105,7 @@ bool CTessanoApp::InitInstance()
     }
     // 10. The pop-up library; its absence is reported and the station runs on.
     loadPopUpLibrary();
+    startDemo();
     return true;
 }
 
@@ -135,7 +142,7 @@ bool CTessanoApp::handleRegistration()
 
 void CTessanoApp::loadSettings()
 {
-    store = std::make_unique<SettingsStore>(settingsFilePath(commandLine.configPath()));
+    store = std::make_unique<SettingsStore>(settingsFilePath(prepareDemo(commandLine.configPath())));
     const QString error = LoadSettings(settingsRecord, inkJet, *store);
     // The station runs on its defaults when the file cannot be used; nothing is shown.
     if (!error.isEmpty())
@@ -202,17 +209,33 @@ bool CTessanoApp::createWindows()
         DatabaseFactory::Options options;
         options.timers = &deviceTimers;
         options.clock = &clock;
+        if (demoFolder)
+            options.dataDir = demoFolder->databaseFolder();
         QString name = QString::fromStdString(settingsRecord.component("Database"));
         if (name.isEmpty())
             name = QStringLiteral("sqlite");
         return DatabaseFactory(options).Create(name);
     };
 
+    installDialogs(devices);
+
     StationContext context{
         settingsRecord, inkJet, emergency, *form, *ui, frame.get(), viewTimers, clock, *doc,
         pluginFolder(applicationDirPath()), devices, createDatabase,
         [this] { saveSettings(); },
         [this] { saveAllSettings(); },
+    };
+    QtPrintPort::Options printOptions;
+    printOptions.owner = [this]() -> QWidget* { return frame.get(); };
+    printOptions.printer = [this]() -> QPrinter& { return printer(); };
+    if (qEnvironmentVariableIntValue("TESSANO_TEST_AUTOCLOSE") > 0)
+        printOptions.autoCloseMs = 300;
+    printPort = std::make_unique<QtPrintPort>(settingsRecord, std::move(printOptions));
+    context.printPort = printPort.get();
+    // The database's status -2: the program ends with exit code 0.
+    context.exitProgram = [this](int code) {
+        exitStatus = code;
+        quit();
     };
     controller = std::make_unique<CTessanoView>(context);
 
@@ -244,6 +267,60 @@ void CTessanoApp::openDocument(const QString& path)
     doc->SetPathName(QString::fromStdString(openedDocument));
 }
 
+// The production steps' dialogs. The hand-entry dialog's scanner is the implementation the
+// settings name for the scanner, bound afresh for every dialog.
+void CTessanoApp::installDialogs(const DeviceContext& devices)
+{
+    ProductionDialogs dialogs;
+    OperatorDialogs::Context dialogContext;
+    dialogContext.ui = ui.get();
+    dialogContext.bindHandScanner = [this, devices](CScanners& scanner) {
+        QMap<QString, QString> choices;
+        for (const auto& [key, value] : settingsRecord.Components)
+            choices.insert(QString::fromStdString(key), QString::fromStdString(value));
+        ComponentRegistry registry(choices, pluginFolder(applicationDirPath()), devices,
+                                   [this](const QString& text) { ui->messageBox(text, QString(), msgbox::Ok); });
+        registry.bindScanner(scanner);
+    };
+    OperatorDialogs::install(dialogs, dialogContext);
+    ui->setDialogs(std::move(dialogs));
+}
+
+// "--demo": the demo folder's settings file (unless --config names another) with the demo's
+// devices and paths written into it, and its database set up before the station connects.
+QString CTessanoApp::prepareDemo(const QString& configPath)
+{
+    if (!commandLine.demo().enabled)
+        return configPath;
+    demoFolder = std::make_unique<DemoFolder>(commandLine.demo().folder);
+    const QString settingsFile = configPath.isEmpty() ? demoFolder->settingsFile() : configPath;
+    if (configPath.isEmpty()) {
+        if (const QString error = demoFolder->prepareSettings(); !error.isEmpty())
+            qWarning("Tessano-Demo: %s", qUtf8Printable(error));
+    }
+    if (const QString error = demoFolder->prepareDatabase(clock); !error.isEmpty())
+        qWarning("Tessano-Demo: %s", qUtf8Printable(error));
+    qInfo("Tessano-Demo: Ordner %s", qUtf8Printable(demoFolder->path()));
+    return settingsFile;
+}
+
+void CTessanoApp::startDemo()
+{
+    if (!demoFolder || !controller)
+        return;
+    DemoLine::Hooks hooks;
+    hooks.execute = [this](CommandId id) { executeCommand(id); };
+    hooks.window = [this]() -> QWidget* { return frame.get(); };
+    hooks.quit = [this] {
+        if (frame)
+            frame->close();
+        quit();
+    };
+    demoLine = std::make_unique<DemoLine>(*controller, *demoFolder, commandLine.demo(), clock, std::move(hooks));
+    if (!demoLine->start())
+        demoLine.reset();
+}
+
 void CTessanoApp::loadPopUpLibrary()
 {
     popUps.load(PopUpLibrary::fileIn(pluginFolder(applicationDirPath())),
@@ -261,6 +338,7 @@ void CTessanoApp::ExitInstance()
 
 void CTessanoApp::closeWindows()
 {
+    demoLine.reset();  // it drives the form
     if (frame && frame->isVisible())
         frame->close();
     controller.reset();

@@ -16,12 +16,16 @@
 #include <memory>
 
 class CMainFrame;
+struct DeviceContext;
 class CTessanoDoc;
 class CTessanoView;
+class DemoFolder;
+class DemoLine;
 class FormModel;
 class InstanceGuard;
 class QPrinter;
 class QtOperatorUi;
+class QtPrintPort;
 class SettingsStore;
 class TessanoForm;
 class TerminationSignals;
@@ -62,6 +66,9 @@ private:
     bool createWindows();
     void openDocument(const QString& path);
     void loadPopUpLibrary();
+    void installDialogs(const DeviceContext& devices);
+    QString prepareDemo(const QString& configPath);
+    void startDemo();
     void raiseMainWindow();
     void closeWindows();
 
@@ -91,9 +98,12 @@ private:
     QtTimerPort deviceTimers;
     SystemClock clock;
     std::unique_ptr<QPrinter> printerSetup;
+    std::unique_ptr<QtPrintPort> printPort;  // outlives the form that prints through it
     std::unique_ptr<CTessanoDoc> doc;
     std::unique_ptr<FormModel> form;
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CTessanoView> controller;
     TessanoForm* formWidget = nullptr;  // owned by the frame
+    std::unique_ptr<DemoFolder> demoFolder;  // "--demo" only
+    std::unique_ptr<DemoLine> demoLine;
 };

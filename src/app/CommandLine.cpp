@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <optional>
+
 namespace {
 
 enum class Switch { None, RegServer, UnregServer, Embedding, Automation };
@@ -25,6 +27,32 @@ Switch switchOf(const QString& argument)
     return Switch::None;
 }
 
+// "--name VALUE" or "--name=VALUE" at arguments[i]: true when it is that option (then `i`
+// has moved past its value and `value` holds it, empty when missing).
+bool valueOption(const QStringList& arguments, qsizetype& i, QLatin1String name, QString& value)
+{
+    const QString& argument = arguments.at(i);
+    if (argument == name) {
+        value = i + 1 < arguments.size() ? arguments.at(++i) : QString();
+        return true;
+    }
+    if (argument.startsWith(name + QLatin1Char('='))) {
+        value = argument.mid(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// A whole number within [low, high], else nullopt.
+std::optional<int> numberIn(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
@@ -47,6 +75,44 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 line.problem = QStringLiteral("--config braucht einen Dateinamen");
             continue;
         }
+        if (argument == QLatin1String("--demo")) {
+            line.demoRun.enabled = true;
+            continue;
+        }
+        QString value;
+        if (valueOption(arguments, i, QLatin1String("--demo-dir"), value)) {
+            if (value.isEmpty())
+                line.problem = QStringLiteral("--demo-dir braucht einen Ordner");
+            else
+                line.demoRun.folder = value;
+            continue;
+        }
+        struct DemoNumber {
+            const char* name;
+            int low;
+            int high;
+            int Demo::*field;
+        };
+        static const DemoNumber numbers[] = {
+            {"--demo-pace", 1, 60000, &Demo::paceMs},
+            {"--demo-pallets", 0, 10000, &Demo::pallets},
+            {"--demo-seconds", 1, 86400, &Demo::seconds},
+        };
+        bool takenAsNumber = false;
+        for (const DemoNumber& number : numbers) {
+            const QLatin1String name(number.name);
+            if (!valueOption(arguments, i, name, value))
+                continue;
+            takenAsNumber = true;
+            if (const std::optional<int> n = numberIn(value, number.low, number.high))
+                line.demoRun.*number.field = *n;
+            else
+                line.problem = QStringLiteral("%1 braucht eine Zahl von %2 bis %3")
+                                   .arg(name, QString::number(number.low), QString::number(number.high));
+            break;
+        }
+        if (takenAsNumber)
+            continue;
         switch (switchOf(argument)) {
         case Switch::RegServer:
             // The first registration switch decides.

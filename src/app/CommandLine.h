@@ -21,10 +21,21 @@ public:
     // A problem with the arguments (for example "--config" without a file); empty when fine.
     QString error() const { return problem; }
 
+    // "--demo": the station on its demo folder with the simulated line running.
+    struct Demo {
+        bool enabled = false;
+        QString folder;   // "--demo-dir DIR"; empty: the default demo folder
+        int paceMs = 0;   // "--demo-pace MS" (1..60000); 0: the demo's own pace
+        int pallets = -1; // "--demo-pallets N" (0 = without end, up to 10000); -1: default
+        int seconds = 0;  // "--demo-seconds S" (1..86400): quit after S seconds; 0: run on
+    };
+    const Demo& demo() const { return demoRun; }
+
 private:
     Registration registrationSwitch = Registration::None;
     bool embeddedSwitch = false;
     QString document;
     QString config;
     QString problem;
+    Demo demoRun;
 };

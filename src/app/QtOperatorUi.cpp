@@ -147,6 +147,11 @@ void QtOperatorUi::modelessMessage(const QString& text, const QString& caption, 
     box->show();
 }
 
+void QtOperatorUi::watchDialog(QDialog& dialog) const
+{
+    armAutoClose(&dialog, dialog.windowTitle(), dialog.windowTitle());
+}
+
 int QtOperatorUi::openModelessBoxes() const
 {
     int open = 0;

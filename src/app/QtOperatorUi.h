@@ -10,6 +10,7 @@
 #include <functional>
 
 class PopUpLibrary;
+class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -60,6 +61,11 @@ public:
     std::optional<IpSettings> ipSettings(const IpSettings& current) override;
 
     int openModelessBoxes() const;
+
+    // For the production dialogs: the window they open over, and the unattended closing of
+    // test runs (Options::autoCloseMs) for a dialog about to be run.
+    QWidget* dialogOwner() const { return owner(); }
+    void watchDialog(QDialog& dialog) const;
 
 private:
     QWidget* owner() const;

@@ -15,6 +15,8 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 QColor toColor(const Rgb& rgb)
@@ -181,8 +183,14 @@ void TessanoForm::setupQueueView()
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
     header->setDefaultAlignment(Qt::AlignCenter);
+    // The gap columns keep their few pixels instead of the style's minimum.
+    header->setMinimumSectionSize(1);
     for (int column = 0; column < QueueModel::ColumnCount; ++column)
         view->setColumnWidth(column, QueueModel::columnWidth(column));
+    // The widths were laid out for a smaller font than today's desktops use: the time code
+    // column always shows a whole 18-digit package code.
+    const int codeWidth = view->fontMetrics().horizontalAdvance(QString(18, QLatin1Char('0'))) + 16;
+    view->setColumnWidth(QueueModel::TimeCode, std::max(QueueModel::columnWidth(QueueModel::TimeCode), codeWidth));
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     if (view->selectionModel()) {
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -507,6 +507,22 @@ bool SqlDatabase::UpsertUser(const QString& login, const QString& code, bool con
                 {login, code, configure ? 1 : 0}, nullptr);
 }
 
+bool SqlDatabase::ReadJobNumbers(int limit, std::vector<int32_t>& numbers)
+{
+    numbers.clear();
+    if (!sessionAlive()) {
+        lastError = noSessionText();
+        return false;
+    }
+    SqlResult r;
+    if (!exec("SELECT job_number FROM jobs ORDER BY job_number LIMIT $1", {std::max(limit, 0)}, &r))
+        return false;
+    numbers.reserve(static_cast<std::size_t>(r.rowCount()));
+    for (int i = 0; i < r.rowCount(); ++i)
+        numbers.push_back(int32Of(r.integer(i, 0)));
+    return true;
+}
+
 bool SqlDatabase::ReadPallets(const PalletFn& each)
 {
     if (!sessionAlive()) {

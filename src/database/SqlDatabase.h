@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ClockPort;
 class SystemClock;
@@ -54,6 +55,8 @@ public:
     // Every stored pallet with its entries, in pallet-number order, with its storing time.
     using PalletFn = std::function<void(const CPrintList& pallet, const QString& storedAt)>;
     bool ReadPallets(const PalletFn& each);
+    // The job numbers of the jobs table in ascending order, at most `limit` of them.
+    bool ReadJobNumbers(int limit, std::vector<int32_t>& numbers);
     // The login the users table is looked up with.
     virtual QString CurrentLogin() = 0;
 

@@ -35,11 +35,17 @@ PdfTicketWriter::PdfTicketWriter(const TicketLayout& layout)
 bool PdfTicketWriter::Render(QIODevice& device, const CPrintList& list, const ProductionRecord& record,
                              const QDateTime& now) const
 {
+    return RenderPage(device, [&](TicketSurface& surface) { return layout.Print(&surface, list, &record, now) == 1; },
+                      kTicketTitle);
+}
+
+bool PdfTicketWriter::RenderPage(QIODevice& device, const DrawPage& draw, const QString& title)
+{
     if (!haveGui())
         return false;
     QPdfWriter writer(&device);
     writer.setCreator(QStringLiteral("Tessano"));
-    writer.setTitle(QStringLiteral("Stückliste Palette"));
+    writer.setTitle(title);
     writer.setResolution(kResolution);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
@@ -51,12 +57,12 @@ bool PdfTicketWriter::Render(QIODevice& device, const CPrintList& list, const Pr
     pen.setWidthF(kPenMm * kResolution / 25.4);
     painter.setPen(pen);
     painter.setBackground(Qt::white);
-    int drawn = 0;
+    bool drawn = false;
     {
         QPainterSurface surface(painter);
-        drawn = layout.Print(&surface, list, &record, now);
+        drawn = draw(surface);
     }
-    return painter.end() && drawn == 1;
+    return painter.end() && drawn;
 }
 
 PdfTicketWriter::Result PdfTicketWriter::WriteFile(const QString& path, const CPrintList& list,
@@ -89,6 +95,14 @@ PdfTicketWriter::Result PdfTicketWriter::WriteFile(const QString& path, const CP
 PdfTicketWriter::Result PdfTicketWriter::WriteToFolder(const QString& folder, const CPrintList& list,
                                                        const ProductionRecord& record, const QDateTime& now) const
 {
+    return WritePageToFolder(
+        folder, TicketFileName(list.palletCode, now),
+        [&](TicketSurface& surface) { return layout.Print(&surface, list, &record, now) == 1; }, kTicketTitle);
+}
+
+PdfTicketWriter::Result PdfTicketWriter::WritePageToFolder(const QString& folder, const QString& fileName,
+                                                           const DrawPage& draw, const QString& title)
+{
     Result result;
     if (!haveGui()) {
         result.error = QStringLiteral("PDF-Ausgabe braucht eine grafische Anwendung");
@@ -99,12 +113,18 @@ PdfTicketWriter::Result PdfTicketWriter::WriteToFolder(const QString& folder, co
         result.error = QStringLiteral("PDF-Ordner %1 existiert nicht").arg(folder);
         return result;
     }
+    // Only a name: the file stays in the folder whatever the caller passed.
+    const QString name = QFileInfo(fileName).fileName();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        result.error = QStringLiteral("Ungültiger Dateiname: %1").arg(fileName);
+        return result;
+    }
     QTemporaryFile file(dir.filePath(QStringLiteral(".Palettenzettel_XXXXXX.part")));
     if (!file.open()) {
         result.error = QStringLiteral("Kann in %1 nicht schreiben: %2").arg(folder, file.errorString());
         return result;
     }
-    if (!Render(file, list, record, now)) {
+    if (!RenderPage(file, draw, title)) {
         result.error = QStringLiteral("Palettenzettel konnte nicht erzeugt werden");
         return result;
     }
@@ -118,7 +138,6 @@ PdfTicketWriter::Result PdfTicketWriter::WriteToFolder(const QString& folder, co
     file.close();
     // QFile::rename never replaces an existing file, so a name taken in the meantime
     // simply moves on to the next suffix.
-    const QString name = TicketFileName(list.palletCode, now);
     const QString base = QFileInfo(name).completeBaseName();
     for (int n = 1; n <= kMaxSuffix; ++n) {
         const QString candidate = dir.filePath(n == 1 ? name : QStringLiteral("%1_%2.pdf").arg(base).arg(n));

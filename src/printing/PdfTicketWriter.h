@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class CPrintList;
 class QIODevice;
 struct ProductionRecord;
 class TicketLayout;
+class TicketSurface;
 
 class PdfTicketWriter {
 public:
@@ -18,6 +21,9 @@ public:
         QString path;    // the file written
         QString error;   // German reason when !ok
     };
+
+    // Draws one page on the surface; false when it had nothing to draw.
+    using DrawPage = std::function<bool(TicketSurface& surface)>;
 
     explicit PdfTicketWriter(const TicketLayout& layout);
 
@@ -38,6 +44,16 @@ public:
     // "Palette_<8-digit pallet number>_<yyyyMMdd-HHmmss>.pdf", or "Vorschau_<yyyyMMdd-HHmmss>.pdf"
     // for a list without a pallet number.
     static QString TicketFileName(int palletCode, const QDateTime& now);
+
+    // The same page set-up and file handling for any one-page document (a supplementary
+    // ticket, or a page that a print job draws itself). `fileName` is the name wanted in
+    // the folder; "_2", "_3", ... is added as above.
+    // `title` is the document title the PDF carries.
+    static bool RenderPage(QIODevice& device, const DrawPage& draw, const QString& title);
+    static Result WritePageToFolder(const QString& folder, const QString& fileName, const DrawPage& draw,
+                                    const QString& title);
+
+    static inline const QString kTicketTitle = QStringLiteral("Stückliste Palette");
 
 private:
     const TicketLayout& layout;

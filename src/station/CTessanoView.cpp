@@ -1,6 +1,7 @@
 #include "CTessanoView.h"
 
 #include "AdminConfiguration.h"
+#include "ArticleLists.h"
 #include "CSettings.h"
 #include "CTessanoDoc.h"
 #include "ComponentRegistry.h"
@@ -12,18 +13,27 @@
 #include "FormTimers.h"
 #include "FramePort.h"
 #include "IDatabase.h"
+#include "InkjetDispatch.h"
+#include "M600Control.h"
 #include "MachineControl.h"
 #include "MessageDisplay.h"
 #include "OperatorUi.h"
 #include "PackageQueue.h"
 #include "PrintDelayList.h"
+#include "PrintJob.h"
+#include "CorrectionDialog.h"
+#include "PalletChange.h"
+#include "BarcodeIntake.h"
+#include "ProductionPath.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
 #include "QueueRestore.h"
 #include "StationComponents.h"
 #include "StationTypes.h"
+#include "SupplementLibrary.h"
 #include "TimerPort.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <map>
@@ -67,7 +77,11 @@ struct CTessanoView::Parts {
           messages(c.ui, c.timers),
           delays(c.settings, c.form),
           packages(state, c.settings, c.doc, queue),
-          database(state, components.database, machine, c.form),
+          articles(c.ui, c.workingDir),
+          database(DatabaseConnection::Station{state, c.settings, c.inkJetParams, c.emergencyMode, components.database,
+                                               machine, c.form, c.frame, c.ui, c.timers, articles,
+                                               c.createServerWindow},
+                   {}),
           restore(state, c.settings, c.inkJetParams, c.doc, components.database, packages, presenter, c.form,
                   c.frame),
           configuration(c.settings, c.ui, database, c.emergencyMode)
@@ -84,11 +98,17 @@ struct CTessanoView::Parts {
     MessageDisplay messages;
     PrintDelayList delays;
     PackageQueue packages;
+    ArticleLists articles;  // the local lists of emergency mode
     DatabaseConnection database;
     QueueRestore restore;
     AdminConfiguration configuration;
     std::unique_ptr<FormInput> input;
+    std::unique_ptr<ProductionPath> production;  // barcode intake to pallet change
+    std::unique_ptr<InkjetDispatch> inkjet;
+    std::unique_ptr<M600Control> m600;
     std::unique_ptr<ErrMsgs> errors;  // created on the first report
+    SupplementLibrary supplement;     // loaded with the form
+    std::unique_ptr<PrintJob> printJob;
     std::map<CommandId, Route> commands;
     std::map<int, std::function<void()>> timers;
     bool initialUpdateDone = false;
@@ -106,6 +126,33 @@ CTessanoView::CTessanoView(const StationContext& context, QObject* parent)
     RegisterCommands();
     RegisterTimers();
     ConnectFormInput();
+    ConnectProductionPath();
+    ConnectInkjetAndDatabase();
+    ConnectPrintJob();
+}
+
+void CTessanoView::ConnectProductionPath()
+{
+    ProductionActions actions;
+    actions.showMessage = [this](const QString& text, const QString& caption, int type) {
+        return ShowMessage(text, caption, type);
+    };
+    actions.setErrMsg = [this](const QString& text) { SetErrMsg(text); };
+    actions.reportError = [this](long code) { ReportError(code, ErrMsgs::kStationError); };
+    actions.postCommand = [this](CommandId id) { PostCommand(id); };
+    actions.post = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    actions.sendToInkjet = [this](bool force) { SendJobToInkjet(force); };
+    actions.initInkjet = [this] { InitInkjet(); };
+    actions.refreshControls = [this] { RefreshControls(); };
+    p->production = std::make_unique<ProductionPath>(p->ctx, p->state, p->queue, p->components, p->machine,
+                                                     p->packages, p->presenter, std::move(actions));
+    p->production->RegisterCommands(
+        [this](CommandId id, std::function<void()> run, std::function<CommandState()> update) {
+            p->commands[id] = {std::move(run), std::move(update)};
+        });
+    p->production->RegisterTimers([this](int id, std::function<void()> expiry) { p->timers[id] = std::move(expiry); });
 }
 
 CTessanoView::~CTessanoView()
@@ -131,13 +178,6 @@ void CTessanoView::RegisterCommands()
                         [this] { return CommandState{p->configuration.Enabled(), DefaultText(Configuration)}; }};
     c[MaxMisreads] = {[this] { OnMaxMisreads(); }, {}};
     c[LoadState] = {[this] { p->restore.LoadState(); }, {}};
-    c[SimulatePrint] = {[this] { p->components.ioBoard.SetChannel(static_cast<int16_t>(p->settings.M600ApciPort), 1); },
-                        [this] { return CommandState{p->components.ioBoard.isPresent(), DefaultText(SimulatePrint)}; }};
-    c[M600Service] = {[this] { p->components.m600.ServiceFunction(0); },
-                      [this] {
-                          return CommandState{p->settings.InkjetType == static_cast<int>(InkjetType::M600),
-                                              DefaultText(M600Service)};
-                      }};
 
     // About boxes of the components.
     const auto aboutRoute = [this](CommandId id, std::function<bool()> enabled, std::function<QString()> text) {
@@ -212,7 +252,7 @@ void CTessanoView::OnInitialUpdate()
     p->ctx.ui.waitCursor(true);
 
     BindComponents();            // 1
-    // 2: the IP server window opens from its own start-up step when it exists.
+    p->database.OpenServerWindow();  // 2
     p->presenter.ShowMembers();  // 3
     ResetStackLists();           // 4
     ShowWaitingForBarcode();     // 5
@@ -480,6 +520,17 @@ void CTessanoView::OnMaxMisreads()
 {
     StopProduction();
     SetErrMsg(QStringLiteral("Maximale Anzahl der Fehllesungen erreicht!"));
+    p->production->intake().EnterBarcodeByHand();
+}
+
+void CTessanoView::SendJobToInkjet(bool force)
+{
+    p->inkjet->SendToInkjet(force);
+}
+
+void CTessanoView::InitInkjet()
+{
+    p->m600->InitInkjet();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -523,3 +574,120 @@ ProductionState& CTessanoView::state() { return p->state; }
 const ProductionState& CTessanoView::state() const { return p->state; }
 StationComponents& CTessanoView::components() { return p->components; }
 ErrMsgs* CTessanoView::errorModule() { return p->errors.get(); }
+ProductionPath& CTessanoView::production() { return *p->production; }
+
+// ---------------------------------------------------------------------------------------
+// Database connection, inkjet dispatch and M600 control
+
+void CTessanoView::ConnectInkjetAndDatabase()
+{
+    const auto post = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    const auto postCommand = [this](CommandId id) { PostCommand(id); };
+
+    DatabaseConnection::Actions dbActions;
+    dbActions.refreshControls = [this] { RefreshControls(); };
+    dbActions.showMessage = [this](const QString& text, const QString& caption, int type) {
+        ShowMessage(text, caption, type);
+    };
+    dbActions.post = post;
+    dbActions.postCommand = postCommand;
+    dbActions.exitProgram = [this](int code) {
+        if (p->ctx.exitProgram)
+            p->ctx.exitProgram(code);
+        else
+            QCoreApplication::exit(code);
+    };
+    p->database.SetActions(std::move(dbActions));
+
+    M600Control::Actions m600Actions;
+    m600Actions.showMessage = [this](const QString& text, const QString& caption, int type, bool forcePopUp) {
+        ShowMessage(text, caption, type, forcePopUp);
+    };
+    m600Actions.reportError = [this](long code, int type) { ReportError(code, type); };
+    m600Actions.post = post;
+    m600Actions.postCommand = postCommand;
+    p->m600 = std::make_unique<M600Control>(p->state, p->settings, p->ctx.inkJetParams, p->ctx.form, p->ctx.frame,
+                                            p->components, p->ctx.ui, p->delays, std::move(m600Actions));
+
+    InkjetDispatch::Actions inkjetActions;
+    inkjetActions.setErrMsg = [this](const QString& text) { SetErrMsg(text); };
+    inkjetActions.reportInitProgress = [this](int32_t code) { p->m600->OnInitProgress(code); };
+    inkjetActions.packageDone = [this] { RunCommand(CommandId::PackageDone); };
+    p->inkjet = std::make_unique<InkjetDispatch>(p->state, p->settings, p->components, p->ctx.timers, p->ctx.ui,
+                                                 std::move(inkjetActions));
+
+    using enum CommandId;
+    auto& c = p->commands;
+    M600Control& m600 = *p->m600;
+    InkjetDispatch& inkjet = *p->inkjet;
+    c[InitInkjet] = {[&m600] { m600.InitInkjet(); }, {}};
+    c[ResetInkjetMessages] = {[&m600] { m600.ResetMessages(); }, {}};
+    c[InkjetM600] = {[&m600] { m600.ChooseM600(); }, [&m600] { return m600.M600CommandState(); }};
+    c[InkjetLinx] = {[&m600] { m600.ChooseLinx(); }, [&m600] { return m600.LinxCommandState(); }};
+    c[SimulatePrint] = {[&m600] { m600.SimulatePrint(); }, [&m600] { return m600.SimulatePrintCommandState(); }};
+    c[M600Service] = {[&m600] { m600.ServiceFunction(); },
+                      [&m600] { return CommandState{m600.ServiceCommandState().enabled, DefaultText(M600Service)}; }};
+    c[BarcodeToInkjet] = {[&inkjet] { inkjet.SendToInkjet(false); },
+                          [this] { return CommandState{p->state.inkjetInitialised, DefaultText(BarcodeToInkjet)}; }};
+    c[DataToInkjet] = {[&inkjet] { inkjet.SendToInkjet(true); },
+                       [this] {
+                           return CommandState{p->state.inkjetPresent && p->state.inkjetInitialised,
+                                               DefaultText(DataToInkjet)};
+                       }};
+    c[IpCommunication] = {[this] { p->database.ToggleServerWindow(); },
+                          [this] { return p->database.ServerWindowCommandState(); }};
+
+    p->timers[formtimer::InkjetResend] = [&inkjet] { inkjet.OnRetryTimer(); };
+    p->timers[formtimer::M600Init] = [this, &m600] {
+        p->ctx.timers.stop(formtimer::M600Init);
+        m600.InitInkjet();
+    };
+
+    connect(&p->components.database, &CDB_OBJs::databaseStatus, this,
+            [this](long status) { p->database.OnDatabaseStatus(status); });
+    CM600& device = p->components.m600;
+    connect(&device, &M600Component::InitProgress, this, [&m600](int32_t code) { m600.OnInitProgress(code); });
+    connect(&device, &M600Component::StatusChanged, this, [&m600](int16_t s) { m600.OnStatusChanged(s); });
+    connect(&device, &M600Component::PrinterState, this, [&m600](int16_t s) { m600.OnPrinterState(s); });
+    connect(&device, &M600Component::PrinterError, this, [&m600](int32_t code) { m600.OnPrinterError(code); });
+    connect(&device, &M600Component::DelayChanged, this, [&m600](int32_t delay) { m600.OnDelayChanged(delay); });
+    connect(&p->components.ioBoard, &ApciComponent::ChannelChanged, this,
+            [&inkjet](int16_t channel, int16_t value) { inkjet.OnChannelChanged(channel, value); });
+}
+
+void CTessanoView::OnServerSelection(int selection, const std::optional<QString>& text)
+{
+    p->database.OnServerSelection(selection, text);
+}
+
+DatabaseConnection& CTessanoView::databaseConnection() { return p->database; }
+InkjetDispatch& CTessanoView::inkjet() { return *p->inkjet; }
+M600Control& CTessanoView::m600() { return *p->m600; }
+const ArticleLists& CTessanoView::articleLists() const { return p->articles; }
+
+// ---------------------------------------------------------------------------------------
+// Print job
+
+void CTessanoView::ConnectPrintJob()
+{
+    const StationContext& c = p->ctx;
+    p->supplement.load(SupplementLibrary::fileIn(c.pluginDir));
+    PrintJob::Actions actions;
+    actions.setErrMsg = [this](const QString& text) { SetErrMsg(text); };
+    actions.showMessage = [this](const QString& text, const QString& caption, int type) {
+        return ShowMessage(text, caption, type);
+    };
+    actions.correctList = [this](CPrintList& list) { return p->production->correction().Run(list); };
+    actions.changePallet = [this] { p->production->pallet().ChangePallet(false); };
+    actions.showPrintedCount = [this] { p->presenter.ShowPrintedCount(); };
+    p->printJob = std::make_unique<PrintJob>(p->state, p->settings, c.inkJetParams, p->components.database, c.doc,
+                                             p->queue, c.ui, c.timers, c.clock, c.printPort, p->supplement,
+                                             std::move(actions));
+    for (CommandId id : PrintJob::Commands())
+        p->commands[id] = {[this, id] { p->printJob->Execute(id); }, [this, id] { return p->printJob->Update(id); }};
+    p->timers[formtimer::PreviewEnd] = [this] { p->printJob->OnPreviewEndTimer(); };
+}
+
+PrintJob& CTessanoView::printJob() { return *p->printJob; }

@@ -9,9 +9,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 enum class AppType;
+class ArticleLists;
+class DatabaseConnection;
 class ErrMsgs;
+class InkjetDispatch;
+class M600Control;
+class PrintJob;
+class ProductionPath;
 class ProductionState;
 class QueueModel;
 class StationComponents;
@@ -58,11 +65,22 @@ public:
     void SetupQueueColumns();
 
     QueueModel& queue();
+    // The print job, for the steps that print a pallet ticket themselves.
+    PrintJob& printJob();
     ProductionState& state();
     const ProductionState& state() const;
     StationComponents& components();
     // Null until the first ReportError.
     ErrMsgs* errorModule();
+    // Barcode intake, batch numbers, queue commands, correction dialog, pallet change.
+    ProductionPath& production();
+    // Database connection with emergency mode, inkjet dispatch and M600 control.
+    DatabaseConnection& databaseConnection();
+    InkjetDispatch& inkjet();
+    M600Control& m600();
+    const ArticleLists& articleLists() const;
+    // WM_SERVER_SELECT from the IP server window or the connect dialog.
+    void OnServerSelection(int selection, const std::optional<QString>& text);
 
 private:
     void RegisterCommands();
@@ -71,6 +89,12 @@ private:
     static QString DefaultText(CommandId id);
     void RunCommand(CommandId id);
     void OnMaxMisreads();
+    void ConnectProductionPath();
+    void ConnectInkjetAndDatabase();
+    void ConnectPrintJob();
+    // jobRecord to the inkjet, and the M600 initialisation, for the production path.
+    void SendJobToInkjet(bool force);
+    void InitInkjet();
     bool AppTypeIs(AppType type) const;
 
     // Steps of the initial update, in their order.

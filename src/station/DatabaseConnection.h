@@ -54,6 +54,8 @@ public:
 
     DatabaseConnection(Station station, Actions actions);
     ~DatabaseConnection();
+    // The form's calls, when they can only be given after construction.
+    void SetActions(Actions a) { actions = std::move(a); }
 
     // "&Verbinden": starts a session; the outcome arrives as the component's status.
     void ConnectDatabase();

@@ -34,6 +34,7 @@ void FormModel::setMaxLength(Control c, int maxLength) { assign(c, &ControlState
 void FormModel::setTextColor(Control c, std::optional<Rgb> colour) { assign(c, &ControlState::textColor, colour); }
 void FormModel::setBackground(Control c, std::optional<Rgb> colour) { assign(c, &ControlState::background, colour); }
 void FormModel::setFont(Control c, FontHint font) { assign(c, &ControlState::font, font); }
+void FormModel::setIcon(Control c, int icon) { assign(c, &ControlState::icon, icon); }
 void FormModel::setItems(Control c, const QStringList& items) { assign(c, &ControlState::items, items); }
 void FormModel::setSelected(Control c, int index) { assign(c, &ControlState::selected, index); }
 

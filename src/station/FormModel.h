@@ -95,6 +95,7 @@ struct ControlState {
     std::optional<Rgb> textColor;  // nullopt: the widget's default
     std::optional<Rgb> background;
     FontHint font = FontHint::Normal;
+    int icon = 0;                  // picture of a bitmap button by resource number, 0 none
     QStringList items;             // list and combo entries
     int selected = -1;             // selected entry, -1 none
 
@@ -121,6 +122,7 @@ public:
     void setTextColor(Control c, std::optional<Rgb> colour);
     void setBackground(Control c, std::optional<Rgb> colour);
     void setFont(Control c, FontHint font);
+    void setIcon(Control c, int icon);
     void setItems(Control c, const QStringList& items);
     void setSelected(Control c, int index);
     // Replaces the whole state at once (one changed signal).

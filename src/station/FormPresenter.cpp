@@ -209,11 +209,24 @@ void FormPresenter::ShowSupplementButton()
         form.setVisible(Control::SupplementButton, false);
         return;
     }
+    // The station's supplementary texts, else its standard texts, else none.
+    constexpr int kSupplementIcon = 158;
+    constexpr int kNoTextIcon = 157;
+    constexpr int kStandardIcon = 160;
     const MachineRecord& m = params.machine;
-    QStringList texts;
-    for (const QString& t : {fromFixed(m.additionalText1), fromFixed(m.additionalText2)})
-        if (!t.isEmpty())
-            texts << t;
-    form.setToolTip(Control::SupplementButton, texts.join(QLatin1Char('\n')));
+    const QString add1 = fromFixed(m.additionalText1);
+    const QString add2 = fromFixed(m.additionalText2);
+    const QString std1 = fromFixed(m.standardText1);
+    const QString std2 = fromFixed(m.standardText2);
+    if (!add1.isEmpty() || !add2.isEmpty()) {
+        form.setIcon(Control::SupplementButton, kSupplementIcon);
+        form.setToolTip(Control::SupplementButton, QStringLiteral("%1 - %2").arg(add1, add2));
+    } else if (m.noStandardText != 0 || (std1.isEmpty() && std2.isEmpty())) {
+        form.setIcon(Control::SupplementButton, kNoTextIcon);
+        form.setToolTip(Control::SupplementButton, QStringLiteral("Kein Zusatztext"));
+    } else {
+        form.setIcon(Control::SupplementButton, kStandardIcon);
+        form.setToolTip(Control::SupplementButton, QStringLiteral("Std Text:--> %1 - %2").arg(std1, std2));
+    }
     form.setVisible(Control::SupplementButton, true);
 }

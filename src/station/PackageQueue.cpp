@@ -15,6 +15,11 @@ QString PackageQueue::StatePath() const
     return QString::fromStdString(settings.SavePath);
 }
 
+void PackageQueue::ClearRows()
+{
+    queue.clear();
+}
+
 bool PackageQueue::SaveState()
 {
     return doc.Save(StatePath(), state.archiving ? &state.lastPrintedList : state.intakeList);

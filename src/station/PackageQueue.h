@@ -21,6 +21,8 @@ public:
     // Writes the intake list (the archive list while archiving) to the state file.
     bool SaveState();
     QString StatePath() const;
+    // Empties the on-screen queue (the list keeps its entries).
+    void ClearRows();
 
 private:
     ProductionState& state;

@@ -49,8 +49,6 @@ public:
 private:
     void ConnectForm();
     void ConnectDevices();
-    // The I/O board's input: the M600's trigger, or a marked package.
-    void OnChannelChanged(int16_t channel);
 
     const StationContext& context;
     ProductionState& state;

@@ -81,7 +81,7 @@ CommandState QueueCommands::DeleteMarkedState() const
 {
     const bool queueFocused = form.focused() == Control::QueueView;
     const bool rowSelected = form.state(Control::QueueView).selected >= 0;
-    return CommandState{!queueFocused || rowSelected, QStringLiteral("Markierten löschen\tEntf")};
+    return CommandState{!queueFocused || rowSelected, QString::fromUtf8(findCommand(CommandId::DeleteMarked)->text)};
 }
 
 void QueueCommands::DeleteMarked()
@@ -109,7 +109,8 @@ void QueueCommands::DeleteMarked()
 
 CommandState QueueCommands::DeleteLastPrintedState() const
 {
-    return CommandState{state.printedCount != 0, QStringLiteral("Zuletzt bedruckten löschen\tF7")};
+    return CommandState{state.printedCount != 0,
+                        QString::fromUtf8(findCommand(CommandId::DeleteLastPrinted)->text)};
 }
 
 void QueueCommands::DeleteLastPrinted()

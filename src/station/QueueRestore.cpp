@@ -24,7 +24,20 @@ void QueueRestore::LoadState()
     if (!settings.InputFromScanner)
         return;
     CPrintList& list = *state.intakeList;
-    doc.Load(queue.StatePath(), state.archiving ? state.lastPrintedList : list);
+    if (state.archiving) {
+        doc.Load(queue.StatePath(), state.lastPrintedList);
+    } else {
+        // Loaded aside first: a reload (Ctrl+O) must not throw the running stack away for a
+        // file that cannot be read or holds nothing.
+        CPrintList loaded;
+        if (!doc.Load(queue.StatePath(), loaded))
+            return;
+        if (loaded.entries.empty() && !list.entries.empty())
+            return;
+        const int32_t stackIndex = list.stackIndex;
+        list.CopyFrom(loaded);
+        list.SetStackIndex(stackIndex);
+    }
     if (list.entries.empty())
         return;
     if (list.jobNumber != 0) {
@@ -41,6 +54,9 @@ void QueueRestore::LoadState()
 void QueueRestore::RestoreQueue()
 {
     CPrintList& list = *state.intakeList;
+    // Rebuilt from scratch, also when the state is loaded again.
+    queue.ClearRows();
+    state.printedCount = 0;
     state.restoring = true;
     state.titleText = fromFixed(list.articleText);
     presenter.ShowMembers();

@@ -3,6 +3,7 @@
 // settings it reads and changes, the ports it talks through and what it needs to bind the
 // device and database components. No singletons: the application builds this once.
 #include "DeviceContext.h"
+#include "ServerWindow.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@ class TimerPort;
 class ClockPort;
 class CTessanoDoc;
 class IDatabase;
+class PrintPort;
 
 struct StationContext {
     CSettings& settings;
@@ -40,4 +42,15 @@ struct StationContext {
     std::function<void()> saveSettings;
     // Writes the main sections and the inkjet section (administrator form saved).
     std::function<void()> saveAllSettings;
+    // Ends the program with the exit code (the database's status -2). Null: the event loop
+    // is left with it.
+    std::function<void(int code)> exitProgram = {};
+    // The station's working folder, where the local article lists lie. Empty: the current
+    // directory.
+    QString workingDir = {};
+    // Creates the IP server window. Null, or a null window: it cannot be created, and the
+    // database is connected without the server.
+    ServerWindowFactory createServerWindow = {};
+    // The printer, its dialog, the preview and the PDF folder. Null: nothing can be printed.
+    PrintPort* printPort = nullptr;
 };

@@ -54,4 +54,49 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknownOptionIgnored", {"-style", "x.tsn"}, Registration::None, false, "x.tsn", kNone, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+struct DemoCase {
+    const char* name;
+    std::vector<const char*> args;
+    bool enabled;
+    const char* folder;
+    int paceMs;
+    int pallets;
+    int seconds;
+    bool error;
+};
+
+class CommandLineDemoTest : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(CommandLineDemoTest, Parses)
+{
+    const DemoCase& c = GetParam();
+    QStringList args{QStringLiteral("tessano")};
+    for (const char* a : c.args)
+        args << QString::fromUtf8(a);
+    const CommandLine line = CommandLine::parse(args);
+    EXPECT_EQ(line.demo().enabled, c.enabled);
+    EXPECT_EQ(line.demo().folder, QString::fromUtf8(c.folder));
+    EXPECT_EQ(line.demo().paceMs, c.paceMs);
+    EXPECT_EQ(line.demo().pallets, c.pallets);
+    EXPECT_EQ(line.demo().seconds, c.seconds);
+    EXPECT_EQ(!line.error().isEmpty(), c.error) << line.error().toStdString();
+    // Option values are never taken for the document.
+    EXPECT_TRUE(line.documentPath().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, CommandLineDemoTest,
+    ::testing::Values(
+        DemoCase{"plain", {"--demo"}, true, kNone, 0, -1, 0, false},
+        DemoCase{"all", {"--demo", "--demo-dir", "/tmp/d", "--demo-pace", "300", "--demo-pallets=2", "--demo-seconds=60"},
+                 true, "/tmp/d", 300, 2, 60, false},
+        DemoCase{"palletsZeroRunsOn", {"--demo", "--demo-pallets", "0"}, true, kNone, 0, 0, 0, false},
+        DemoCase{"paceZero", {"--demo", "--demo-pace", "0"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"paceNotANumber", {"--demo", "--demo-pace", "schnell"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"secondsMissing", {"--demo", "--demo-seconds"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"secondsTooMany", {"--demo", "--demo-seconds=100000"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"dirEmpty", {"--demo", "--demo-dir="}, true, kNone, 0, -1, 0, true},
+        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false}),
+    [](const ::testing::TestParamInfo<DemoCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -204,7 +204,10 @@ TEST_F(FormTest, QueueViewShowsTheQueueWithItsColumns)
                           QStringLiteral("0650 x 0550")});
     auto* view = find<QTableView>("queueTableView");
     EXPECT_EQ(view->model()->rowCount(), 2);
-    EXPECT_EQ(view->columnWidth(0), 120);
+    // The time code column is at least as wide as laid out and shows a whole 18-digit code.
+    EXPECT_GE(view->columnWidth(0), 120);
+    EXPECT_GT(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QStringLiteral("240315420711234598")));
+    EXPECT_EQ(view->columnWidth(1), 10);
     EXPECT_EQ(view->columnWidth(2), 160);
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(view->showGrid());

@@ -410,6 +410,20 @@ TEST_P(DatabaseContract, JobImportWithABadRowImportsNothing)
     EXPECT_EQ(fromFixed(r.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
 }
 
+TEST_P(DatabaseContract, JobNumbersAreListedInOrderUpToTheLimit)
+{
+    ProductionRecord later = fixture::job41001();
+    later.jobNumber = 40999;  // stored last, listed first
+    ASSERT_TRUE(admin->UpsertJob(later));
+    std::vector<int32_t> numbers{1, 2, 3};
+    ASSERT_TRUE(admin->ReadJobNumbers(10, numbers));
+    EXPECT_EQ(numbers, (std::vector<int32_t>{40999, fixture::kJob, fixture::kJobBareArticle}));
+    ASSERT_TRUE(admin->ReadJobNumbers(2, numbers));
+    EXPECT_EQ(numbers, (std::vector<int32_t>{40999, fixture::kJob}));
+    ASSERT_TRUE(admin->ReadJobNumbers(-5, numbers));
+    EXPECT_TRUE(numbers.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, TESSANO_BACKENDS);
 
 } // namespace

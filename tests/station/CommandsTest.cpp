@@ -32,7 +32,7 @@ TEST(Commands, IdsAreUniqueAndShortcutsParse)
 TEST_F(StationTest, CommandsNotCarriedByTheFormAreDisabledShellCommandsStay)
 {
     start();
-    EXPECT_FALSE(view->UpdateCommand(CommandId::PalletChange).enabled);
+    EXPECT_FALSE(view->UpdateCommand(CommandId::RequestPlcJob).enabled);
     const CommandState exitState = view->UpdateCommand(CommandId::Exit);
     EXPECT_TRUE(exitState.enabled);
     EXPECT_EQ(exitState.text, QStringLiteral("&Beenden \tAlt F4"));

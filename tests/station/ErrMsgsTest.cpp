@@ -134,6 +134,7 @@ TEST_F(StationTest, MisreadLimitStopsProductionAndSaysWhy)
     view->StartProduction();
     view->PostCommand(CommandId::MaxMisreads);
     EXPECT_TRUE(view->IsMachineRunning());  // posted: runs after the current handler
+    ui.answerHandEntry(std::nullopt);       // the hand entry that follows is cancelled
     processPosted();
     EXPECT_FALSE(view->IsMachineRunning());
     EXPECT_TRUE(simOf<SimRelais>(components().relais)->log().texts().contains(QStringLiteral("Stop()")));

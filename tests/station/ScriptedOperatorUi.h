@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <utility>
 #include <optional>
 #include <vector>
@@ -124,9 +125,11 @@ public:
         auto a = next(Kind::Quantity, r.codeText);
         return a ? a->number : std::nullopt;
     }
-    std::optional<std::vector<CorrectionRow>> correctionList(const CorrectionRequest&) override
+    std::optional<std::vector<CorrectionRow>> correctionList(const CorrectionRequest& request) override
     {
         asked.push_back({Kind::Correction, {}, {}, 0});
+        if (onCorrection)
+            onCorrection(request);
         auto a = next(Kind::Correction, {});
         return a ? a->rows : std::nullopt;
     }
@@ -148,6 +151,9 @@ public:
         auto a = next(Kind::IpSettings, {});
         return a ? a->ip : std::nullopt;
     }
+
+    // Runs inside the correction list while it is open, as the operator's clicks would.
+    std::function<void(const CorrectionRequest&)> onCorrection;
 
     // --- Record ---
     std::vector<Question> asked;

@@ -4,6 +4,7 @@
 #include "CTessanoDoc.h"
 #include "CTessanoView.h"
 #include "ClockPort.h"
+#include "FakeServerWindow.h"
 #include "FakeTimerPort.h"
 #include "FormModel.h"
 #include "IDatabase.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class FixedClock final : public ClockPort {
@@ -103,8 +105,17 @@ protected:
     {
         StationContext ctx{settings, params, emergencyMode, form, ui, withFrame ? &frame : nullptr,
                            timers, clock, doc, {}, {}, {}, {}, {}};
+        // A database that never answers unless the test brings its own: an unbound one fails
+        // at once and asks for the emergency password in every test.
+        if (!pendingDatabase)
+            useDatabase();
         ctx.createDatabase = [this]() -> std::unique_ptr<IDatabase> { return std::move(pendingDatabase); };
         ctx.saveSettings = [this] { settingsSaves++; };
+        ctx.createServerWindow = [this](ServerSelectFn onSelect) -> std::unique_ptr<ServerWindow> {
+            return std::make_unique<FakeServerWindow>(serverWindow, std::move(onSelect));
+        };
+        if (adjustContext)
+            adjustContext(ctx);
         view = std::make_unique<CTessanoView>(ctx);
         return *view;
     }
@@ -131,5 +142,9 @@ protected:
     CTessanoDoc doc;
     int settingsSaves = 0;
     std::unique_ptr<IDatabase> pendingDatabase;
+    // Last changes to the context before the view is made (exit port, folders, windows).
+    std::function<void(StationContext&)> adjustContext;
+    // The IP server window the view creates when the station uses the server.
+    FakeServerWindow::Record serverWindow;
     std::unique_ptr<CTessanoView> view;
 };

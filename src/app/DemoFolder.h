@@ -1,0 +1,36 @@
+#pragma once
+// The folder of a demonstration run: its settings file (simulated devices on every port,
+// the I/O board as relay, the M600 inkjet, the embedded database), state file, ticket PDFs,
+// database files and the screenshot of the window. Preparing it writes the demo settings
+// and creates and fills the demo database when it is missing.
+#include <QString>
+
+class ClockPort;
+
+class DemoFolder {
+public:
+    // `path` empty: defaultPath().
+    explicit DemoFolder(const QString& path);
+
+    // $XDG_DATA_HOME/Qorm/Tessano/demo
+    static QString defaultPath();
+    // The database the demo settings name.
+    static QString databaseName();
+
+    QString path() const { return root; }
+    QString settingsFile() const;
+    QString stateFile() const;
+    QString ticketFolder() const;
+    QString databaseFolder() const;
+    QString screenshotFile() const;
+
+    // Creates the folders and writes the demo's keys into the settings file; other keys in
+    // it stay. Returns the error text, empty on success.
+    QString prepareSettings() const;
+    // Creates the demo database with its tables, and its demo rows when it has no job yet.
+    // Returns the error text, empty on success.
+    QString prepareDatabase(const ClockPort& clock) const;
+
+private:
+    QString root;
+};

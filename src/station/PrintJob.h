@@ -1,0 +1,110 @@
+#pragma once
+// The print job of the pallet ticket and of the supplementary ticket, in the four steps the
+// station has always run: prepare (list, correction dialog, reprint from the backup file),
+// begin (title, pallet code and the hand-over of the list to the database), page (the
+// ticket drawn on the surface the print port gives) and end (archive, pallet change or the
+// end of a reprint). The printer, its dialog and the preview are the print port's.
+#include "Commands.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <span>
+
+class CDB_OBJs;
+class CPrintList;
+class CSettings;
+class CTessanoDoc;
+class ClockPort;
+class OperatorUi;
+class PrintPort;
+class ProductionState;
+class QueueModel;
+class SupplementLibrary;
+class TicketSurface;
+class TimerPort;
+struct InkJetParams;
+struct ProductionRecord;
+struct TicketStation;
+
+class PrintJob {
+public:
+    enum class Mode {
+        Dialog,   // with the printer dialog
+        Direct,   // without the printer dialog
+        Preview,  // on screen only
+    };
+    enum class Kind {
+        Ticket,      // the pallet ticket of the print list (a reprint while `archiving` is set)
+        Reprint,     // "Letzte Seite drucken": the last pallet from the backup file
+        Supplement,  // the supplementary ticket of the library
+    };
+
+    struct Actions {
+        std::function<void(const QString&)> setErrMsg;
+        // ShowMessage of the form: a pop-up in PLC mode, a box otherwise.
+        std::function<int(const QString& text, const QString& caption, int type)> showMessage;
+        // "Liste der zu druckenden Chargen" for the list; true when closed with OK.
+        std::function<bool(CPrintList& list)> correctList;
+        // The pallet change without question.
+        std::function<void()> changePallet;
+        std::function<void()> showPrintedCount;
+    };
+
+    PrintJob(ProductionState& state, const CSettings& settings, const InkJetParams& params, CDB_OBJs& database,
+             CTessanoDoc& doc, QueueModel& queue, OperatorUi& ui, TimerPort& timers, const ClockPort& clock,
+             PrintPort* port, const SupplementLibrary& supplement, Actions actions);
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // Runs a job of that kind now. While another job runs (a preview is open), it waits for
+    // that job's end, so that no job ever sees the flags of another.
+    void Request(Kind kind, Mode mode);
+    bool IsRunning() const { return running; }
+
+    // The commands of the print job, their handlers and their menu states.
+    static std::span<const CommandId> Commands();
+    void Execute(CommandId id);
+    CommandState Update(CommandId id) const;
+
+    // Timer 3: the end of a last-pallet preview.
+    void OnPreviewEndTimer();
+
+    static constexpr int kPreviewEndMs = 1000;
+
+private:
+    struct Info;
+
+    void Run(Mode mode);
+    bool Prepare(Info& info);
+    bool Begin(Info& info);
+    bool Page(Info& info, TicketSurface& surface);
+    void End(Info& info);
+    void Cancelled(const Info& info);
+    void BeginSupplement(Info& info);
+    void ArchivePrintedList();
+    QString FileName(const Info& info) const;
+    TicketStation Station() const;
+    void ReportFailure(const QString& text);
+    void RunPending();
+
+    ProductionState& state;
+    const CSettings& settings;
+    const InkJetParams& params;
+    CDB_OBJs& database;
+    CTessanoDoc& doc;
+    QueueModel& queue;
+    OperatorUi& ui;
+    TimerPort& timers;
+    const ClockPort& clock;
+    PrintPort* port;
+    const SupplementLibrary& supplement;
+    Actions actions;
+
+    bool running = false;
+    std::deque<std::pair<Kind, Mode>> pending;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);  // guards delayed continuations
+};

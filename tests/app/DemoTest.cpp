@@ -1,0 +1,164 @@
+// The demonstration run: its folder, the line's pallets, and the bounded run of the program.
+#include "CSettings.h"
+#include "ClockPort.h"
+#include "DemoFolder.h"
+#include "DemoLine.h"
+#include "InkJetParams.h"
+#include "SettingsIo.h"
+#include "SettingsStore.h"
+#include "SimRandom.h"
+#include "SqliteDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class DemoFolderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    DemoFolder folder{dir.path() + QStringLiteral("/demo")};
+    SystemClock clock;
+};
+
+TEST_F(DemoFolderTest, SettingsMakeASimulatedStationAndKeepOtherKeys)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    {
+        SettingsStore before(folder.settingsFile());
+        before.writeInt(QStringLiteral("Ports"), QStringLiteral("ScannerPort"), 7);
+        before.writeInt(QStringLiteral("Scanner"), QStringLiteral("Max Errors"), 9);
+        before.writeText(QStringLiteral("Components"), QStringLiteral("Scanner"), QStringLiteral("serial"));
+        ASSERT_TRUE(before.commit().isEmpty());
+    }
+    ASSERT_EQ(folder.prepareSettings(), QString());
+
+    CSettings settings;
+    InkJetParams inkjet{};
+    SettingsStore store(folder.settingsFile());
+    ASSERT_EQ(LoadSettings(settings, inkjet, store), QString());
+    EXPECT_EQ(settings.ScannerPort, 1);
+    EXPECT_EQ(settings.MaxErrors, 9);
+    EXPECT_EQ(settings.AppType, 0);
+    EXPECT_EQ(settings.RelaisType, 2);
+    EXPECT_EQ(settings.InkjetType, 2);
+    EXPECT_NE(inkjet.port, 0);
+    EXPECT_EQ(settings.InputFromScanner, 1);
+    EXPECT_EQ(settings.UseIPTalk, 0);
+    for (const char* component : {"Scanner", "Simatic", "M600", "Zebra", "Relais", "Apci", "IPTalk"})
+        EXPECT_EQ(settings.component(component), "sim") << component;
+    EXPECT_EQ(settings.component("Database"), "sqlite");
+    EXPECT_EQ(QString::fromStdString(settings.SavePath), folder.stateFile());
+    EXPECT_EQ(QString::fromStdString(settings.PdfFolder), folder.ticketFolder());
+    EXPECT_EQ(QString::fromStdString(settings.DefaultDB), DemoFolder::databaseName());
+    EXPECT_TRUE(QDir(folder.ticketFolder()).exists());
+}
+
+TEST_F(DemoFolderTest, DatabaseIsSetUpOnceAndThenLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.databaseFolder()));
+    ASSERT_EQ(folder.prepareDatabase(clock), QString());
+
+    SqliteDatabase db(folder.databaseFolder(), &clock);
+    db.SetDatabaseName(DemoFolder::databaseName());
+    ASSERT_EQ(db.OpenDirect(false), IDatabase::StatusConnected);
+    std::vector<int32_t> jobs;
+    ASSERT_TRUE(db.ReadJobNumbers(100, jobs));
+    ASSERT_FALSE(jobs.empty());
+
+    // A job of the operator's own stays; nothing is filled in twice.
+    ProductionRecord own;
+    own.jobNumber = 99001;
+    ASSERT_TRUE(db.UpsertJob(own));
+    ASSERT_EQ(folder.prepareDatabase(clock), QString());
+    std::vector<int32_t> after;
+    ASSERT_TRUE(db.ReadJobNumbers(100, after));
+    EXPECT_EQ(after.size(), jobs.size() + 1);
+    EXPECT_EQ(after.back(), 99001);
+}
+
+TEST(DemoLinePallets, FirstPackageOfEveryPalletIsReadable)
+{
+    std::set<uint32_t> seeds;
+    for (int index = 0; index < 300; ++index) {
+        const LineSimulatorOptions o = DemoLine::palletOptions(index, 300, QDate(2024, 5, 17), 24);
+        EXPECT_FALSE(SimRandom(o.seed).chance(o.misreadRate)) << index;
+        seeds.insert(o.seed);
+        EXPECT_EQ(o.pallets, 1);
+        EXPECT_LE(o.packagesPerQuarterHour, 10);  // more would repeat a code within its quarter hour
+    }
+    EXPECT_EQ(seeds.size(), 300u);
+}
+
+TEST(DemoLinePallets, NextPalletStartsAfterTheQuartersOfThisOne)
+{
+    const int perQuarter = DemoLine::palletOptions(0, 300, QDate(2024, 5, 17), 0).packagesPerQuarterHour;
+    EXPECT_EQ(DemoLine::nextQuarterHour(24, perQuarter * 3), 27);
+    EXPECT_EQ(DemoLine::nextQuarterHour(24, perQuarter * 3 + 1), 28);
+    EXPECT_EQ(DemoLine::nextQuarterHour(95, 1), 0);
+    EXPECT_EQ(DemoLine::nextQuarterHour(10, 0), 11);
+}
+
+// The run command's headless run: the program on its demo folder for a few seconds.
+TEST(DemoRun, BoundedRunFillsAPalletAndLeavesItsOutput)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString demo = root.filePath(QStringLiteral("demo"));
+    for (const char* sub : {"run", "config", "state", "data"})
+        ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(sub)));
+    QFile::setPermissions(root.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    env.remove(QStringLiteral("TESSANO_CONFIG"));
+    env.remove(QStringLiteral("TESSANO_TEST_AUTOCLOSE"));
+    QProcess tessano;
+    tessano.setProcessEnvironment(env);
+    tessano.setProcessChannelMode(QProcess::MergedChannels);
+    tessano.start(QStringLiteral(TESSANO_EXECUTABLE),
+                  {QStringLiteral("--demo"), QStringLiteral("--demo-dir"), demo, QStringLiteral("--demo-seconds"),
+                   QStringLiteral("15"), QStringLiteral("--demo-pace"), QStringLiteral("100")});
+    ASSERT_TRUE(tessano.waitForStarted(10000));
+    const bool ended = tessano.waitForFinished(120000);
+    const std::string output = tessano.readAll().toStdString();
+    if (!ended)
+        tessano.kill();
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(tessano.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(tessano.exitCode(), 0) << output;
+
+    const DemoFolder folder(demo);
+    const QImage picture(folder.screenshotFile());
+    EXPECT_GT(picture.width(), 400) << output;
+    EXPECT_GT(QFileInfo(folder.stateFile()).size(), 0) << output;
+    EXPECT_FALSE(QDir(folder.ticketFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty()) << output;
+
+    // The first pallet went to the database whole: every package the line brought, once.
+    const SystemClock clock;
+    SqliteDatabase db(folder.databaseFolder(), &clock);
+    db.SetDatabaseName(DemoFolder::databaseName());
+    ASSERT_EQ(db.OpenDirect(false), IDatabase::StatusConnected);
+    std::vector<std::pair<uint32_t, int>> pallets;
+    ASSERT_TRUE(db.ReadPallets([&](const CPrintList& pallet, const QString&) {
+        pallets.emplace_back(pallet.jobNumber, pallet.CountPackages(false));
+    }));
+    ASSERT_FALSE(pallets.empty()) << output;
+    ProductionRecord first;
+    first.jobNumber = static_cast<int32_t>(pallets.front().first);
+    ASSERT_EQ(db.ReadJob(first), 1);
+    EXPECT_EQ(pallets.front().second, first.packagesPerPallet) << output;
+}
+
+} // namespace
