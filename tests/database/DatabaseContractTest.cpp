@@ -368,7 +368,6 @@ TEST_P(DatabaseContract, BadDatabaseNamesFailWithStatusAndTouchNothing)
                              QStringLiteral("Bärcode")};
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     const QStringList dbBefore = QDir(dir.path() + QStringLiteral("/db")).entryList(QDir::Files | QDir::Hidden);
-    const QString databases = isSqlite() ? QString() : fixture::pgAdmin("SELECT count(*) FROM pg_database");
     for (const QString& bad : names) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_EQ(connect(proxy, bad), IDatabase::StatusBadName);
@@ -380,8 +379,12 @@ TEST_P(DatabaseContract, BadDatabaseNamesFailWithStatusAndTouchNothing)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/db")).entryList(QDir::Files | QDir::Hidden), dbBefore);
+    // Other tests create and drop their own databases meanwhile: look for the bad names only.
     if (!isSqlite()) {
-        EXPECT_EQ(fixture::pgAdmin("SELECT count(*) FROM pg_database"), databases);
+        for (const QString& bad : names)
+            EXPECT_EQ(fixture::pgAdmin("SELECT count(*) FROM pg_database WHERE datname = $1",
+                                      bad.isNull() ? QStringLiteral("") : bad),
+                      QStringLiteral("0")) << bad.toStdString();
     }
     // 31 characters is still a name.
     EXPECT_TRUE(SqlDatabase::IsValidName(QString(31, QLatin1Char('a'))));
