@@ -81,16 +81,16 @@ void QtOperatorUi::prepare(QMessageBox& box, const QString& text, const QString&
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(iconOf(type));
-    const std::vector<ButtonSpec> specs = buttonsOf(type);
+    const std::vector<ButtonSpec> choices = buttonsOf(type);
     std::vector<QPushButton*> buttons;
-    for (const ButtonSpec& spec : specs) {
-        QPushButton* button = box.addButton(QString::fromUtf8(spec.text), spec.role);
-        button->setProperty(kAnswerProperty, spec.answer);
+    for (const ButtonSpec& choice : choices) {
+        QPushButton* button = box.addButton(QString::fromUtf8(choice.text), choice.role);
+        button->setProperty(kAnswerProperty, choice.answer);
         buttons.push_back(button);
-        if (spec.answer == msgbox::IdCancel)
+        if (choice.answer == msgbox::IdCancel)
             box.setEscapeButton(button);
     }
-    if (specs.size() == 1)
+    if (choices.size() == 1)
         box.setEscapeButton(buttons.front());
     // 0x100 and 0x200 make the second or third button the default.
     const std::size_t defaultIndex = static_cast<std::size_t>((type >> 8) & 0x3);

@@ -162,10 +162,10 @@ TEST(PrintListStore, EntriesOnlyFromVersion31On)
         {0x00000000, true, CPrintList::LoadResult::Reset, 0},
     };
     for (const auto& c : cases) {
-        BlockSpec spec;
-        spec.version = c.version;
-        spec.withEntries = c.withEntries;
-        const ByteFixture f = block(spec);
+        BlockSpec shape;
+        shape.version = c.version;
+        shape.withEntries = c.withEntries;
+        const ByteFixture f = block(shape);
         CPrintList list;
         giveContent(list);
         std::size_t pos = 0;
@@ -260,12 +260,12 @@ TEST(PrintListStore, EveryTruncationResetsWithoutReadingPastTheEnd)
 TEST(PrintListStore, EntryCountBeyondTheDataNeverAllocates)
 {
     for (int32_t count : {3, 0x7FFFFFFF, -1, static_cast<int32_t>(0x80000000)}) {
-        BlockSpec spec;
-        spec.count = count;
+        BlockSpec shape;
+        shape.count = count;
         CPrintList list;
         giveContent(list);
         std::size_t pos = 0;
-        EXPECT_EQ(load(list, block(spec), pos), CPrintList::LoadResult::Truncated) << count;
+        EXPECT_EQ(load(list, block(shape), pos), CPrintList::LoadResult::Truncated) << count;
         expectReset(list);
     }
 }
@@ -275,7 +275,7 @@ TEST(PrintListStore, TextLinesWithinTheirLimits)
     const std::string s31(31, 'a'), s32(32, 'b'), s63(63, 'c'), s64(64, 'd');
     const struct {
         const char* what;
-        BlockSpec spec;
+        BlockSpec shape;
         bool loads;
         std::string number, text, connection;
     } cases[] = {
@@ -299,7 +299,7 @@ TEST(PrintListStore, TextLinesWithinTheirLimits)
         CPrintList list;
         giveContent(list);
         std::size_t pos = 0;
-        const auto result = load(list, block(c.spec), pos);
+        const auto result = load(list, block(c.shape), pos);
         if (!c.loads) {
             EXPECT_EQ(result, CPrintList::LoadResult::Truncated) << c.what;
             expectReset(list);
