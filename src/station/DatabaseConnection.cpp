@@ -1,4 +1,5 @@
 #include "DatabaseConnection.h"
+#include "WaitCursor.h"
 
 #include "ArticleLists.h"
 #include "CDB_OBJs.h"
@@ -28,18 +29,6 @@ constexpr int kSelectServerName = 0;
 constexpr int kSelectStandard = 1;
 constexpr int kSelectBackup = 2;
 constexpr int kSelectEmergency = 3;
-
-// Shows the wait cursor for as long as it lives.
-class WaitCursor {
-public:
-    explicit WaitCursor(OperatorUi& u) : ui(u) { ui.waitCursor(true); }
-    ~WaitCursor() { ui.waitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    OperatorUi& ui;
-};
 
 } // namespace
 

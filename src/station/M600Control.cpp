@@ -1,4 +1,5 @@
 #include "M600Control.h"
+#include "WaitCursor.h"
 
 #include "CSettings.h"
 #include "ErrMsgs.h"
@@ -37,17 +38,6 @@ QString messageText(int32_t code)
     }
     return QStringLiteral("Fehler %1").arg(code);
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(OperatorUi& u) : ui(u) { ui.waitCursor(true); }
-    ~WaitCursor() { ui.waitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    OperatorUi& ui;
-};
 
 } // namespace
 
