@@ -205,6 +205,7 @@ bool CTessanoApp::createWindows()
     devices.serialDevice = [this](int port) {
         return QString::fromStdString(settingsRecord.serialDevice(port));
     };
+    devices.modbus = ModbusConfig::fromSettings(settingsRecord);
     auto createDatabase = [this]() -> std::unique_ptr<IDatabase> {
         DatabaseFactory::Options options;
         options.timers = &deviceTimers;

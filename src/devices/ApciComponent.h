@@ -26,6 +26,9 @@ public:
 
 signals:
     void ChannelChanged(int16_t channel, int16_t value);
+    // The state of the link to the device for the status bar: 0 down, 1 connecting, 2 up,
+    // with its German text. Devices that cannot lose their link never send it.
+    void LinkStateChanged(int state, const QString& text);
 };
 
 using ApciFactory = ComponentFactory<ApciComponent>;

@@ -29,3 +29,8 @@ int16_t CSimaticW::SetApplicationMode(int16_t mode)
 {
     return forward(kAbsent, [&](SimaticComponent& c) { return c.SetApplicationMode(mode); });
 }
+
+int16_t CSimaticW::RequestJobData()
+{
+    return forward(kAbsent, [](SimaticComponent& c) { return c.RequestJobData(); });
+}

@@ -14,4 +14,5 @@ public:
     int16_t SetPiecesPerPackage(int16_t count) override;
     int16_t ReadJobCode(int16_t& quarterHour, int32_t& timeCode) override;
     int16_t SetApplicationMode(int16_t mode) override;
+    int16_t RequestJobData() override;
 };

@@ -7,6 +7,9 @@
 #include "CScanners.h"
 #include "CSimaticW.h"
 #include "CZebra105.h"
+#include "ModbusApci.h"
+#include "ModbusRelais.h"
+#include "ModbusSimatic.h"
 #include "SerialScanner.h"
 #include "SimApci.h"
 #include "SimIPTalk.h"
@@ -26,6 +29,7 @@ namespace {
 
 const QString kSim = QStringLiteral("sim");
 const QString kNone = QStringLiteral("none");
+const QString kModbus = QStringLiteral("modbus");
 
 // A plugin name from the settings names a file in the plugin folder, never a path.
 bool isPlainName(const QString& name)
@@ -107,8 +111,12 @@ bool ComponentRegistry::bindScanner(CScanners& proxy)
 bool ComponentRegistry::bindSimatic(CSimaticW& proxy)
 {
     return bind(proxy, QStringLiteral("Simatic"), QStringLiteral("Konnte SimaticW.ocx nicht einbinden!"),
-                [](const QString& name) -> std::unique_ptr<SimaticComponent> {
-                    return name == kSim ? std::make_unique<SimSimatic>() : nullptr;
+                [this](const QString& name) -> std::unique_ptr<SimaticComponent> {
+                    if (name == kSim)
+                        return std::make_unique<SimSimatic>();
+                    if (name == kModbus)
+                        return std::make_unique<ModbusSimatic>(context.modbus);
+                    return nullptr;
                 });
 }
 
@@ -147,8 +155,12 @@ bool ComponentRegistry::bindRelais(CRelais& proxy, int relaisType)
         return false;
     }
     return bind(proxy, QStringLiteral("Relais"), QStringLiteral("Konnte Relais.ocx nicht einbinden!"),
-                [](const QString& name) -> std::unique_ptr<RelaisComponent> {
-                    return name == kSim ? std::make_unique<SimRelais>() : nullptr;
+                [this](const QString& name) -> std::unique_ptr<RelaisComponent> {
+                    if (name == kSim)
+                        return std::make_unique<SimRelais>();
+                    if (name == kModbus)
+                        return std::make_unique<ModbusRelais>(context.modbus);
+                    return nullptr;
                 });
 }
 
@@ -160,6 +172,10 @@ bool ComponentRegistry::bindApci(CAPCI1500& proxy, int relaisType)
     }
     return bind(proxy, QStringLiteral("Apci"), QStringLiteral("Konnte Apci.ocx nicht einbinden!"),
                 [this](const QString& name) -> std::unique_ptr<ApciComponent> {
-                    return name == kSim && context.timers ? std::make_unique<SimApci>(*context.timers) : nullptr;
+                    if (name == kSim && context.timers)
+                        return std::make_unique<SimApci>(*context.timers);
+                    if (name == kModbus)
+                        return std::make_unique<ModbusApci>(context.modbus);
+                    return nullptr;
                 });
 }

@@ -1,6 +1,7 @@
 #include "LineSimulator.h"
 
 #include "BarcodeCodec.h"
+#include "DirectLine.h"
 #include "SimApci.h"
 #include "SimRelais.h"
 #include "SimScanner.h"
@@ -45,6 +46,8 @@ LineSimulator::LineSimulator(LineDevices devs, TimerPort& timerPort, const std::
 
 bool LineSimulator::start()
 {
+    if (options.directPacking)
+        return startDirect();
     if (!devices.scanner || jobs.empty())
         return false;
     if (!active && !feedingDone) {
@@ -54,8 +57,49 @@ bool LineSimulator::start()
     return true;
 }
 
+bool LineSimulator::startDirect()
+{
+    if (!devices.simatic || jobs.empty())
+        return false;
+    if (active || feedingDone)
+        return true;
+    DirectLineOptions o;
+    o.paceMs = options.paceMs;
+    o.seed = options.seed;
+    o.pallets = options.pallets;
+    o.packagesInTransit = options.packagesInMachine;
+    o.secondStacker = options.secondStacker;
+    o.productionDate = options.productionDate;
+    o.firstQuarterHour = options.firstQuarterHour;
+    o.packagesPerQuarterHour = options.packagesPerQuarterHour;
+    disconnect(directDone);
+    directDone = connect(devices.simatic, &SimSimatic::lineFinished, this, [this] {
+        active = false;
+        feedingDone = true;
+        emit finished();
+    });
+    active = devices.simatic->startLine(timers, jobs, o, [this] { return machineRunning(); });
+    return active;
+}
+
+int LineSimulator::packagesFed() const
+{
+    if (options.directPacking)
+        return devices.simatic && devices.simatic->line() ? devices.simatic->line()->packagesMarked() : 0;
+    return fed;
+}
+
+int LineSimulator::packagesFinished() const
+{
+    if (options.directPacking)
+        return devices.simatic && devices.simatic->line() ? devices.simatic->line()->packagesStacked() : 0;
+    return done;
+}
+
 void LineSimulator::stop()
 {
+    if (options.directPacking && devices.simatic && active)
+        devices.simatic->stopLine();
     active = false;
     tickPending = false;
     ++generation;  // the pending tick, if any, finds itself outdated

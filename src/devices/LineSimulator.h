@@ -6,6 +6,10 @@
 // marked and is reported finished; after the last package of a pallet the PLC reports the
 // pallet change. Pallets take the jobs in turn. The same options give the same sequence of
 // notifications.
+//
+// With directPacking the simulated PLC plays a direct-packing line instead (see
+// SimSimatic::startLine), held while the machine stands; the counts then tell the packages
+// marked and stacked.
 #include "LineSimulatorOptions.h"
 #include "SimRandom.h"
 
@@ -33,14 +37,15 @@ public:
     LineSimulator(LineDevices devices, TimerPort& timers, const std::vector<LineJob>& jobs,
                   const LineSimulatorOptions& options, QObject* parent = nullptr);
 
-    // False when there is nothing to run: no scanner, or no usable job.
+    // False when there is nothing to run: no scanner (no PLC for direct packing), or no
+    // usable job.
     bool start();
     void stop();
     bool isActive() const { return active; }
 
-    int packagesFed() const { return fed; }
+    int packagesFed() const;
     int packagesMisread() const { return misread; }
-    int packagesFinished() const { return done; }
+    int packagesFinished() const;
 
 signals:
     // Every package has passed and been reported (never with pallets 0).
@@ -51,6 +56,7 @@ private:
         bool lastOfPallet = false;
     };
 
+    bool startDirect();
     void schedule();
     void tick();
     bool machineRunning() const;
@@ -64,6 +70,7 @@ private:
     LineSimulatorOptions options;
     SimRandom random;
     std::deque<Package> inMachine;
+    QMetaObject::Connection directDone;
     unsigned generation = 0;
     int pallet = 0;
     int packageInPallet = 0;

@@ -32,4 +32,11 @@ struct LineSimulatorOptions {
     int firstQuarterHour = 24;   // 0..95
     int packagesPerQuarterHour = 4;
     bool longCodes = true;       // 18-digit codes with check number, else 16 digits
+
+    // A direct-packing line instead: the simulated PLC reports jobs, packages and pallets
+    // (see DirectLine) and the scanner stays idle. packagesInMachine are the packages
+    // between the inkjet and the stacker; misreadRate, doneReport and the code options
+    // do not apply.
+    bool directPacking = false;
+    bool secondStacker = false;  // direct packing: pallets alternate between two stackers
 };

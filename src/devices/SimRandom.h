@@ -11,6 +11,8 @@ public:
 
     // True with probability p (clamped to 0..1). Always consumes exactly one draw.
     bool chance(double p);
+    // A whole number in 0..n-1 (0 when n is 0). Always consumes exactly one draw.
+    uint32_t below(uint32_t n);
 
 private:
     std::mt19937 engine;

@@ -10,6 +10,7 @@
 
 enum class SimaticOp {
     SetApplicationMode = 1,
+    RequestJobData = 2,
     OpenPlc = 3,
     SetPiecesPerPackage = 6,
     SetScannerInput = 8,
@@ -43,6 +44,9 @@ public:
     // Fills the quarter hour and the eight-digit number YYMMDDNN in place.
     virtual int16_t ReadJobCode(int16_t& quarterHour, int32_t& timeCode) = 0;
     virtual int16_t SetApplicationMode(int16_t mode) = 0;
+    // Asks the PLC to send the current job data again: it answers with its current job's
+    // batch number (notification 10) and the job (notification 1). Returns at once.
+    virtual int16_t RequestJobData() = 0;
     virtual QString AboutBox() const = 0;
 
 signals:
@@ -58,7 +62,13 @@ signals:
     void BatchNumber(const QString& batch);  // a null text stands for a null reference
     void TakePendingJob();
     void ApplyBatch();
+
+    // The state of the link to the PLC for the status bar: 0 down, 1 connecting, 2 up,
+    // with its German text. Links that cannot fail never send it.
+    void LinkStateChanged(int state, const QString& text);
+    // The PLC sent something malformed (German text); the entry was not taken.
+    void ProtocolError(const QString& text);
 };
 
 using SimaticFactory = ComponentFactory<SimaticComponent>;
-Q_DECLARE_INTERFACE(SimaticFactory, "org.qorm.Tessano.SimaticComponent/1.0")
+Q_DECLARE_INTERFACE(SimaticFactory, "org.qorm.Tessano.SimaticComponent/1.1")

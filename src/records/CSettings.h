@@ -67,6 +67,22 @@ public:
     std::string Printer;
     std::string PdfFolder;
 
+    // "Modbus": the PLC link and the I/O module over Modbus TCP (components "modbus").
+    // Coil and input addresses are 0-based.
+    std::string PlcHost;
+    int PlcPort{};
+    int PlcUnit{};
+    int PollMs{};
+    int TimeoutMs{};
+    std::string IoHost;
+    int IoPort{};
+    int IoUnit{};
+    int RunCoil{};
+    int HaltCoil{};
+    int M600TriggerCoil{};
+    int RunningInput{};
+    int TriggerInput{};
+
     // Not stored.
     std::string TicketMarkLineText = "Zettel bis hierher unter 2. Paket stecken";
     int TicketMarkLineY = 450;

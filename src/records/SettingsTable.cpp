@@ -112,5 +112,26 @@ std::vector<SettingsEntry> settingsTable(CSettings& s, InkJetParams& ij)
     t.push_back(ink("Print Delay", "PrintDelay", &ij.PrintDelay, 10));
     t.push_back(ink("BarCode Length", "BarCodeLength", &ij.BarCodeLength, 3));
     t.push_back(ink("Sprühkopf", "SprayHead", &ij.SprayHead, 0));
+
+    // Kept by hand like "Serial" and "Components": the station writes only missing keys.
+    const auto modbusText = [&t](const char* key, const char* name, std::string& field, const char* def) {
+        t.push_back({Group::Platform, "Modbus", key, name, &field, 0, def, E::OnlyWhenAbsent, nullptr});
+    };
+    const auto modbusNum = [&t](const char* key, const char* name, int& field, int def) {
+        t.push_back({Group::Platform, "Modbus", key, name, &field, def, "", E::OnlyWhenAbsent, nullptr});
+    };
+    modbusText("PLC Host", "PlcHost", s.PlcHost, "192.168.10.30");
+    modbusNum("PLC Port", "PlcPort", s.PlcPort, 502);
+    modbusNum("PLC Unit", "PlcUnit", s.PlcUnit, 1);
+    modbusNum("Poll ms", "PollMs", s.PollMs, 20);
+    modbusNum("Timeout ms", "TimeoutMs", s.TimeoutMs, 500);
+    modbusText("IO Host", "IoHost", s.IoHost, "192.168.10.31");
+    modbusNum("IO Port", "IoPort", s.IoPort, 502);
+    modbusNum("IO Unit", "IoUnit", s.IoUnit, 1);
+    modbusNum("Run Coil", "RunCoil", s.RunCoil, 0);
+    modbusNum("Halt Coil", "HaltCoil", s.HaltCoil, 1);
+    modbusNum("M600 Trigger Coil", "M600TriggerCoil", s.M600TriggerCoil, 2);
+    modbusNum("Running Input", "RunningInput", s.RunningInput, 0);
+    modbusNum("Trigger Input", "TriggerInput", s.TriggerInput, 1);
     return t;
 }

@@ -8,6 +8,9 @@
 #include "CZebra105.h"
 #include "ComponentRegistry.h"
 #include "FakeTimerPort.h"
+#include "ModbusApci.h"
+#include "ModbusRelais.h"
+#include "ModbusSimatic.h"
 #include "SerialScanner.h"
 #include "SimApci.h"
 #include "SimIPTalk.h"
@@ -33,6 +36,8 @@ protected:
         DeviceContext context;
         context.timers = &timers;
         context.serialDevice = [](int port) { return QStringLiteral("/dev/ttyS%1").arg(port - 1); };
+        context.modbus.plc = {QStringLiteral("127.0.0.1"), 1, 7};  // nothing listens there
+        context.modbus.io = {QStringLiteral("127.0.0.1"), 1, 9};
         return ComponentRegistry(std::move(choices), std::move(pluginDir), context,
                                  [this](const QString& text) { reports << text; });
     }
@@ -69,6 +74,25 @@ TEST_F(Registry, PicksTheBuiltInImplementationTheSettingsName)
     EXPECT_TRUE(sims.bindIPTalk(ip));
     EXPECT_NE(qobject_cast<SimScanner*>(scanner.component()), nullptr);
     EXPECT_NE(qobject_cast<SimIPTalk*>(ip.component()), nullptr);
+}
+
+TEST_F(Registry, ModbusBindsThePlcLinkAndTheIoRolesToTheirAddresses)
+{
+    ComponentRegistry registry = make({{QStringLiteral("Simatic"), QStringLiteral("modbus")},
+                                       {QStringLiteral("Relais"), QStringLiteral("modbus")},
+                                       {QStringLiteral("Apci"), QStringLiteral("modbus")}});
+    CSimaticW plc;
+    CRelais relais;
+    CAPCI1500 apci;
+    EXPECT_TRUE(registry.bindSimatic(plc));
+    EXPECT_TRUE(registry.bindRelais(relais, 1));
+    EXPECT_TRUE(registry.bindApci(apci, 2));
+    EXPECT_NE(qobject_cast<ModbusSimatic*>(plc.component()), nullptr);
+    EXPECT_NE(qobject_cast<ModbusRelais*>(relais.component()), nullptr);
+    EXPECT_NE(qobject_cast<ModbusApci*>(apci.component()), nullptr);
+    EXPECT_TRUE(plc.AboutBox().endsWith(QStringLiteral("127.0.0.1:1, Einheit 7"))) << plc.AboutBox().toStdString();
+    EXPECT_TRUE(apci.AboutBox().endsWith(QStringLiteral("127.0.0.1:1, Einheit 9"))) << apci.AboutBox().toStdString();
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(Registry, NoneLeavesTheComponentOutWithoutMessage)

@@ -48,6 +48,7 @@ TEST(ProxyAbsent, EveryOperationGivesItsHarmlessDefault)
     EXPECT_EQ(quarterHour, 0);  // never left holding what the caller had
     EXPECT_EQ(timeCode, 0);
     EXPECT_EQ(plc.SetApplicationMode(1), -1);
+    EXPECT_EQ(plc.RequestJobData(), -1);
 
     CM600 m600;
     MachineRecord machine;
@@ -199,6 +200,9 @@ TEST(ProxyNotifications, EveryNotificationOfEveryComponentIsReEmitted)
     CAPCI1500 apci;
     apci.bind(std::make_unique<SimApci>(timers));
     expectEveryNotificationRelayed(*apci.component(), apci, ApciComponent::staticMetaObject);
+    CRelais relais;
+    relais.bind(std::make_unique<SimRelais>());
+    expectEveryNotificationRelayed(*relais.component(), relais, RelaisComponent::staticMetaObject);
     CIPTalk ip;
     ip.bind(std::make_unique<SimIPTalk>(timers));
     expectEveryNotificationRelayed(*ip.component(), ip, IPTalkComponent::staticMetaObject);

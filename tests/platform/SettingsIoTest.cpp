@@ -154,6 +154,21 @@ Database=sqlite
 Printer=
 PdfFolder=@HOME@/data/Qorm/Tessano/Tickets
 
+[Modbus]
+PLC Host=192.168.10.30
+PLC Port=502
+PLC Unit=1
+Poll ms=20
+Timeout ms=500
+IO Host=192.168.10.31
+IO Port=502
+IO Unit=1
+Run Coil=0
+Halt Coil=1
+M600 Trigger Coil=2
+Running Input=0
+Trigger Input=1
+
 [InkJet]
 BarCode Option=1
 BarCode Height=100
@@ -298,7 +313,7 @@ TEST_F(SettingsIoTest, SavingWritesMissingKeysInTheStationsOrder)
     const IniFile& ini = store.document();
     EXPECT_EQ(ini.sections(), (QStringList{q("Ports"), q("Flags"), q("Words"), q("Scanner"), q("Paths"),
                                            q("Printers"), q("Network"), q("Serial"), q("Components"),
-                                           q("Print"), q("InkJet")}));
+                                           q("Print"), q("Modbus"), q("InkJet")}));
     EXPECT_EQ(ini.keys(q("Flags")),
               (QStringList{q("UseCheckSum"), q("UseUNR"), q("AppType"), q("RelaisType"), q("AppNr"),
                            q("TessanoID"), q("ZebraDrucker"), q("Ableger2"), q("Sichtbare Pakete"),
