@@ -351,6 +351,19 @@ std::vector<PlcEvent> PlcLineServer::eventsWritten() const
     return written;
 }
 
+std::vector<PlcEvent> PlcLineServer::eventsWrittenSince(std::size_t first) const
+{
+    std::lock_guard lock(mutex);
+    return first >= written.size() ? std::vector<PlcEvent>{}
+                                   : std::vector<PlcEvent>(written.begin() + static_cast<std::ptrdiff_t>(first), written.end());
+}
+
+std::size_t PlcLineServer::eventCount() const
+{
+    std::lock_guard lock(mutex);
+    return written.size();
+}
+
 std::vector<PlcLineServer::Command> PlcLineServer::commands() const
 {
     std::lock_guard lock(mutex);

@@ -80,6 +80,9 @@ public:
     void setSlotWritten(std::function<void(uint16_t seq)> callback);
 
     std::vector<PlcEvent> eventsWritten() const;
+    // The events written from the `first` one on (counting from 0), and how many there are.
+    std::vector<PlcEvent> eventsWrittenSince(std::size_t first) const;
+    std::size_t eventCount() const;
     std::vector<Command> commands() const;
     uint16_t writeSeq() const;
     uint16_t ackSeq() const;

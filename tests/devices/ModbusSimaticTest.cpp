@@ -1,6 +1,7 @@
 // The PLC link over Modbus TCP against the simulated PLC's server on the loopback
 // interface: whole pallets in order, a PLC restarted mid-shift, a link lost between an
 // event and its acknowledgement, a station restarted, malformed slots, commands.
+#include "CSettings.h"
 #include "CSimaticW.h"
 #include "ModbusLink.h"
 #include "ModbusSimatic.h"
@@ -276,6 +277,39 @@ TEST_F(PlcLink, ProxyRelaysTheLinkAndItsEvents)
     ModbusConfig none = config();
     none.plc.host.clear();
     EXPECT_EQ(ModbusSimatic(none).OpenPlc(nullptr), 1);
+}
+
+// The settings' defaults and the link's own defaults must not drift apart; the station's
+// M600 port names the board channel the trigger stands for.
+TEST(ModbusSettings, SettingsGiveTheLinksConfiguration)
+{
+    CSettings settings;
+    const ModbusConfig fromDefaults = ModbusConfig::fromSettings(settings);
+    const ModbusConfig builtIn;
+    EXPECT_EQ(fromDefaults.plc.host, builtIn.plc.host);
+    EXPECT_EQ(fromDefaults.plc.port, builtIn.plc.port);
+    EXPECT_EQ(fromDefaults.plc.unit, builtIn.plc.unit);
+    EXPECT_EQ(fromDefaults.io.host, builtIn.io.host);
+    EXPECT_EQ(fromDefaults.io.port, builtIn.io.port);
+    EXPECT_EQ(fromDefaults.io.unit, builtIn.io.unit);
+    EXPECT_EQ(fromDefaults.pollMs, builtIn.pollMs);
+    EXPECT_EQ(fromDefaults.timeoutMs, builtIn.timeoutMs);
+    EXPECT_EQ(fromDefaults.runCoil, builtIn.runCoil);
+    EXPECT_EQ(fromDefaults.haltCoil, builtIn.haltCoil);
+    EXPECT_EQ(fromDefaults.m600TriggerCoil, builtIn.m600TriggerCoil);
+    EXPECT_EQ(fromDefaults.runningInput, builtIn.runningInput);
+    EXPECT_EQ(fromDefaults.triggerInput, builtIn.triggerInput);
+    EXPECT_EQ(fromDefaults.m600Channel, builtIn.m600Channel);
+
+    settings.PlcHost = "10.1.2.3";
+    settings.IoPort = 1502;
+    settings.TriggerInput = 7;
+    settings.M600ApciPort = 4;
+    const ModbusConfig edited = ModbusConfig::fromSettings(settings);
+    EXPECT_EQ(edited.plc.host, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(edited.io.port, 1502);
+    EXPECT_EQ(edited.triggerInput, 7);
+    EXPECT_EQ(edited.m600Channel, 4);
 }
 
 TEST(ModbusLinkTexts, PausesReadAsTheStatusBarShowsThem)
