@@ -163,7 +163,7 @@ void PlcLineServer::run()
 
 void PlcLineServer::serve(int fd)
 {
-    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH] = {};
     modbus_set_socket(ctx, fd);
     const int rc = modbus_receive(ctx, query);
     const auto drop = [this, fd] {

@@ -12,8 +12,17 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <modbus.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -310,6 +319,86 @@ TEST(ModbusSettings, SettingsGiveTheLinksConfiguration)
     EXPECT_EQ(edited.io.port, 1502);
     EXPECT_EQ(edited.triggerInput, 7);
     EXPECT_EQ(edited.m600Channel, 4);
+}
+
+// Some other Modbus server on the PLC's address: every holding register reads 0.
+class ForeignServer {
+public:
+    ForeignServer()
+    {
+        ctx = modbus_new_tcp("127.0.0.1", 0);
+        mapping = modbus_mapping_new(0, 0, 200, 0);
+        listenFd = modbus_tcp_listen(ctx, 4);
+        sockaddr_in address{};
+        socklen_t length = sizeof(address);
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { serve(); });
+    }
+    ~ForeignServer()
+    {
+        stopping = true;
+        thread.join();
+        ::close(listenFd);
+        modbus_mapping_free(mapping);
+        modbus_free(ctx);
+    }
+
+    int port = 0;
+    std::atomic<int> accepted{0};
+
+private:
+    void serve()
+    {
+        int client = -1;
+        while (!stopping) {
+            pollfd fds[2] = {{listenFd, POLLIN, 0}, {client, POLLIN, 0}};
+            if (::poll(fds, client >= 0 ? 2 : 1, 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                if (client >= 0)
+                    ::close(client);
+                client = ::accept(listenFd, nullptr, nullptr);
+                ++accepted;
+            } else if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+                uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH] = {};
+                modbus_set_socket(ctx, client);
+                const int rc = modbus_receive(ctx, query);
+                if (rc > 0)
+                    modbus_reply(ctx, query, rc, mapping);
+                else if (rc == -1) {
+                    ::close(client);
+                    client = -1;
+                }
+            }
+        }
+        if (client >= 0)
+            ::close(client);
+        modbus_set_socket(ctx, -1);
+    }
+
+    modbus_t* ctx = nullptr;
+    modbus_mapping_t* mapping = nullptr;
+    int listenFd = -1;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// A server that is not a PLC with this map: reported once, never counted as up, tried again.
+TEST(ModbusLinkPeer, AnotherDeviceIsReportedOnceAndRetried)
+{
+    ForeignServer foreign;
+    ModbusConfig c;
+    c.plc = {QStringLiteral("127.0.0.1"), foreign.port, 1};
+    c.reconnectMinMs = 20;
+    c.reconnectMaxMs = 40;
+    ModbusSimatic station(c);
+    PlcEventRecorder recorder(station);
+    station.OpenPlc(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&foreign] { return foreign.accepted >= 3; }, kWaitMs));
+    EXPECT_EQ(recorder.errors, QStringList{QStringLiteral("SPS meldet Kennung 0x0000 Version 0, erwartet 0x5450 Version 1")});
+    EXPECT_EQ(std::count(recorder.states.begin(), recorder.states.end(), int(ModbusLink::Up)), 0);
+    EXPECT_TRUE(recorder.events.empty());
 }
 
 TEST(ModbusLinkTexts, PausesReadAsTheStatusBarShowsThem)
