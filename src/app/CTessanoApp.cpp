@@ -22,6 +22,7 @@
 #include "QueueModel.h"
 #include "SettingsIo.h"
 #include "SettingsStore.h"
+#include "StateFiles.h"
 #include "StationContext.h"
 #include "TerminationSignals.h"
 #include "TessanoForm.h"
@@ -264,7 +265,8 @@ void CTessanoApp::openDocument(const QString& path)
     openedDocument = QFileInfo(path).absoluteFilePath().toStdString();
     configuredSavePath = settingsRecord.SavePath;
     settingsRecord.SavePath = openedDocument;
-    doc->SetPathName(QString::fromStdString(openedDocument));
+    if (controller)
+        controller->stateFiles().UseStateFileAsDocument();
 }
 
 // The production steps' dialogs. The hand-entry dialog's scanner is the implementation the
@@ -451,8 +453,8 @@ void CTessanoApp::printSetup()
 
 void CTessanoApp::saveDocument()
 {
-    if (!doc || !controller || doc->GetPathName().isEmpty())
+    if (!controller)
         return;
-    ProductionState& state = controller->state();
-    doc->Save(doc->GetPathName(), state.archiving ? &state.lastPrintedList : state.intakeList);
+    StateFiles& files = controller->stateFiles();
+    files.SaveAs(files.DocumentPath());
 }

@@ -2,13 +2,14 @@
 // print port: what reaches the database, the printer and the backup file, and what does not.
 #include "StationFixture.h"
 
+#include "AreaFixture.h"
+
 #include "BarcodeCodec.h"
-#include "CorrectionDialog.h"
 #include "FixedText.h"
 #include "FormTimers.h"
 #include "Latin1.h"
-#include "PackageQueue.h"
 #include "PrintJob.h"
+#include "PrintListCorrection.h"
 #include "RecordingPrintPort.h"
 #include "StationTypes.h"
 #include "SupplementLibrary.h"
@@ -82,20 +83,6 @@ protected:
         });
     }
 
-    PrintJob::Actions actions()
-    {
-        PrintJob::Actions a;
-        a.setErrMsg = [this](const QString& text) { status << text; };
-        a.showMessage = [this](const QString& text, const QString&, int) {
-            messages << text;
-            return msgbox::IdOk;
-        };
-        a.correctList = [this](CPrintList& list) { return correction.Run(list); };
-        a.changePallet = [this] { ++palletChanges; };
-        a.showPrintedCount = [] {};
-        return a;
-    }
-
     void directPacking(bool stockReceipt)
     {
         settings.AppType = static_cast<int>(AppType::DirectPacking);
@@ -115,24 +102,24 @@ protected:
     }
 
     QTemporaryDir dir;
-    CSettings settings;
-    InkJetParams params;
-    ProductionState state{3};
-    CDB_OBJs database;
+    AreaParts parts;
+    CSettings& settings = parts.settings;
+    InkJetParams& params = parts.params;
+    ProductionState& state = parts.state;
+    CDB_OBJs& database = parts.components.database;
     NiceMock<MockDatabase>* db = nullptr;
-    CTessanoDoc doc;
-    QueueModel queue;
-    ScriptedOperatorUi ui;
-    FakeTimerPort timers;
-    FixedClock clock;
+    CTessanoDoc& doc = parts.doc;
+    QueueModel& queue = parts.queue;
+    ScriptedOperatorUi& ui = parts.ui;
+    FakeTimerPort& timers = parts.timers;
     RecordingPrintPort port;
     SupplementLibrary supplement;
-    PackageQueue packages{state, settings, doc, queue};
-    CorrectionDialog correction{state, ui, packages};
-    QStringList status;
-    QStringList messages;
-    int palletChanges = 0;
-    PrintJob job{state,  settings, params, database, doc, queue, ui, timers, clock, &port, supplement, actions()};
+    QStringList& status = parts.view.status;
+    QStringList& messages = parts.view.messages;
+    int& palletChanges = parts.view.palletChanges;
+    StationServices services = parts.services(&port);
+    PrintListCorrection correction{services};
+    PrintJob job{services, parts.view, correction, supplement};
 };
 
 // ---------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "DatabaseFactory.h"
 #include "FormTimers.h"
 #include "Latin1.h"
-#include "ProductionPath.h"
+#include "StationAreas.h"
 #include "SimApci.h"
 #include "SimM600.h"
 #include "SimScanner.h"
@@ -103,7 +103,7 @@ protected:
         ProductionState& state() { return view->state(); }
         QueueModel& queue() { return view->queue(); }
         StationComponents& components() { return view->components(); }
-        ProductionPath& path() { return view->production(); }
+        StationAreas& path() { return view->areas(); }
         const ControlState& control(Control c) const { return form.state(c); }
         SimScanner& scanner() { return *simOf<SimScanner>(components().scanner); }
         SimM600& m600() { return *simOf<SimM600>(components().m600); }

@@ -3,19 +3,19 @@
 #include "CSettings.h"
 #include "DatabaseConnection.h"
 #include "PasswordCheck.h"
+#include "StationServices.h"
 
-AdminConfiguration::AdminConfiguration(const CSettings& s, OperatorUi& u, const DatabaseConnection& db,
-                                       const bool& emergency)
-    : settings(s), ui(u), database(db), emergencyMode(emergency)
+AdminConfiguration::AdminConfiguration(const StationServices& services, const DatabaseConnection& db)
+    : s(services), database(db)
 {
 }
 
 bool AdminConfiguration::Enabled() const
 {
-    return emergencyMode || database.MayConfigure();
+    return s.emergencyMode || database.MayConfigure();
 }
 
 bool AdminConfiguration::Run()
 {
-    return PasswordCheck::Run(ui, PasswordCheck::AdminPrompt(), settings.AdminPassword);
+    return PasswordCheck::Run(s.ui, PasswordCheck::AdminPrompt(), s.settings.AdminPassword);
 }

@@ -1,14 +1,12 @@
 #pragma once
 // "&Konfiguration": the administrator's access to the station's settings, behind the
 // administrator password.
-class CSettings;
 class DatabaseConnection;
-class OperatorUi;
+struct StationServices;
 
 class AdminConfiguration {
 public:
-    AdminConfiguration(const CSettings& settings, OperatorUi& ui, const DatabaseConnection& database,
-                       const bool& emergencyMode);
+    AdminConfiguration(const StationServices& services, const DatabaseConnection& database);
 
     // Offered in emergency mode or when the database user may configure.
     bool Enabled() const;
@@ -16,8 +14,6 @@ public:
     bool Run();
 
 private:
-    const CSettings& settings;
-    OperatorUi& ui;
+    const StationServices& s;
     const DatabaseConnection& database;
-    const bool& emergencyMode;
 };

@@ -13,49 +13,14 @@
 #include <optional>
 
 class ArticleLists;
-class CDB_OBJs;
-class CSettings;
-class FormModel;
-class FramePort;
-class MachineControl;
-class OperatorUi;
-class ProductionState;
-class TimerPort;
-struct InkJetParams;
+class StationView;
+struct StationServices;
 
 class DatabaseConnection {
 public:
-    struct Actions {
-        std::function<void()> refreshControls;
-        // ShowMessage of the form (pop-up in PLC mode).
-        std::function<void(const QString& text, const QString& caption, int type)> showMessage;
-        // Runs after the current handler.
-        std::function<void(std::function<void()>)> post;
-        std::function<void(CommandId)> postCommand;
-        // The program ends with this exit code (status -2 of the database).
-        std::function<void(int code)> exitProgram;
-    };
-
-    // The parts of the station this class works with.
-    struct Station {
-        ProductionState& state;
-        CSettings& settings;
-        InkJetParams& inkJetParams;  // the station's MachineRecord lives here
-        bool& emergencyMode;
-        CDB_OBJs& database;
-        MachineControl& machine;
-        FormModel& form;
-        FramePort* frame;
-        OperatorUi& ui;
-        TimerPort& timers;
-        ArticleLists& articles;
-        ServerWindowFactory createServerWindow;
-    };
-
-    DatabaseConnection(Station station, Actions actions);
+    DatabaseConnection(const StationServices& services, StationView& view, ArticleLists& articles,
+                       ServerWindowFactory createServerWindow);
     ~DatabaseConnection();
-    // The form's calls, when they can only be given after construction.
-    void SetActions(Actions a) { actions = std::move(a); }
 
     // "&Verbinden": starts a session; the outcome arrives as the component's status.
     void ConnectDatabase();
@@ -91,7 +56,9 @@ private:
     void ShowTitle();
     void AnnounceToServer();
 
-    Station s;
-    Actions actions;
+    const StationServices& s;
+    StationView& view;
+    ArticleLists& articles;  // the local lists of emergency mode
+    ServerWindowFactory createServerWindow;
     std::unique_ptr<ServerWindow> window;
 };

@@ -2,27 +2,16 @@
 // The road from a barcode to a queued package: scanner codes and no-reads, hand entry,
 // the check of each code, the first package that fixes the job, the halt on a new product
 // or producing machine, and the bridging of misreads with copies of the last package.
-#include "ProductionActions.h"
-
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
 class BatchNumbers;
-class CSettings;
-class CTessanoDoc;
-class FormModel;
-class FormPresenter;
-class FramePort;
-class MachineControl;
-class OperatorUi;
-class PackageQueue;
-class ProductionState;
-class StationComponents;
-class TimerPort;
+class IntakeQueue;
+class StationView;
 struct BarcodeFields;
-struct InkJetParams;
+struct StationServices;
 
 class BarcodeIntake {
 public:
@@ -32,7 +21,6 @@ public:
         Refused = -1,         // no job number, unknown job, new product, list refused it
         NewMachine = -2,      // another producing machine
         NoBatchAtStart = -3,  // no batch number for the first package of a job
-        NoBatchFromPlc = -4,  // direct packing from the PLC without batch number
         NoBatch = -5,         // no batch number for a further package
     };
     // Longer scanner texts cannot be package codes; they are cut before they are kept.
@@ -41,10 +29,7 @@ public:
     static constexpr int kReopenMs = 500;
     static constexpr int kSecondReopenMs = 1000;
 
-    BarcodeIntake(ProductionState& state, const CSettings& settings, const InkJetParams& params,
-                  const bool& emergencyMode, FormModel& form, OperatorUi& ui, FramePort* frame, TimerPort& timers,
-                  CTessanoDoc& doc, StationComponents& components, MachineControl& machine, PackageQueue& packages,
-                  FormPresenter& presenter, BatchNumbers& batches, ProductionActions actions);
+    BarcodeIntake(const StationServices& services, StationView& view, BatchNumbers& batches, IntakeQueue& queue);
     ~BarcodeIntake();
 
     // Scanner notification 1.
@@ -74,8 +59,6 @@ private:
     int ChangeJob(const BarcodeFields& fields);
     int ChangeMachine();
     int ContinueJob(BarcodeFields& fields);
-    // Direct packing from the PLC: the batch announced by the PLC, else asked again.
-    bool PlcBatch(BarcodeFields& fields);
     void SendJobIfDue();
     void CountMisread();
     void ShowMisreadAlarm();
@@ -84,21 +67,10 @@ private:
     bool BulkPacking() const;
     bool FromPlc() const;
 
-    ProductionState& state;
-    const CSettings& settings;
-    const InkJetParams& params;
-    const bool& emergencyMode;
-    FormModel& form;
-    OperatorUi& ui;
-    FramePort* frame;
-    TimerPort& timers;
-    CTessanoDoc& doc;
-    StationComponents& components;
-    MachineControl& machine;
-    PackageQueue& packages;
-    FormPresenter& presenter;
+    const StationServices& s;
+    StationView& view;
     BatchNumbers& batches;
-    ProductionActions actions;
+    IntakeQueue& queue;
     // Delayed scanner re-opens must not reach a destroyed intake.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -13,20 +13,12 @@
 #include <memory>
 #include <span>
 
-class CDB_OBJs;
 class CPrintList;
-class CSettings;
-class CTessanoDoc;
-class ClockPort;
-class OperatorUi;
-class PrintPort;
-class ProductionState;
-class QueueModel;
+class PrintListCorrection;
 class SupplementLibrary;
+class StationView;
 class TicketSurface;
-class TimerPort;
-struct InkJetParams;
-struct ProductionRecord;
+struct StationServices;
 struct TicketStation;
 
 class PrintJob {
@@ -42,20 +34,8 @@ public:
         Supplement,  // the supplementary ticket of the library
     };
 
-    struct Actions {
-        std::function<void(const QString&)> setErrMsg;
-        // ShowMessage of the form: a pop-up in PLC mode, a box otherwise.
-        std::function<int(const QString& text, const QString& caption, int type)> showMessage;
-        // "Liste der zu druckenden Chargen" for the list; true when closed with OK.
-        std::function<bool(CPrintList& list)> correctList;
-        // The pallet change without question.
-        std::function<void()> changePallet;
-        std::function<void()> showPrintedCount;
-    };
-
-    PrintJob(ProductionState& state, const CSettings& settings, const InkJetParams& params, CDB_OBJs& database,
-             CTessanoDoc& doc, QueueModel& queue, OperatorUi& ui, TimerPort& timers, const ClockPort& clock,
-             PrintPort* port, const SupplementLibrary& supplement, Actions actions);
+    PrintJob(const StationServices& services, StationView& view, PrintListCorrection& correction,
+             const SupplementLibrary& supplement);
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -91,18 +71,10 @@ private:
     void ReportFailure(const QString& text);
     void RunPending();
 
-    ProductionState& state;
-    const CSettings& settings;
-    const InkJetParams& params;
-    CDB_OBJs& database;
-    CTessanoDoc& doc;
-    QueueModel& queue;
-    OperatorUi& ui;
-    TimerPort& timers;
-    const ClockPort& clock;
-    PrintPort* port;
+    const StationServices& s;
+    StationView& view;
+    PrintListCorrection& correction;  // "Liste der zu druckenden Chargen" before a ticket
     const SupplementLibrary& supplement;
-    Actions actions;
 
     bool running = false;
     std::deque<std::pair<Kind, Mode>> pending;
