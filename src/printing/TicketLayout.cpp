@@ -15,6 +15,8 @@ QString TicketLayout::PalletText(int palletCode, uint32_t machineNumber, const Q
     switch (palletCode) {
     case 0:
         return QStringLiteral("Vorschau");
+    case kProvisionalPallet:
+        return QStringLiteral("VORLÄUFIG - Palettennummer folgt");
     case -44:
         return QStringLiteral("gesperrten Artikel");
     case -43:

@@ -50,7 +50,8 @@ public:
     uint32_t machineNumber = 0;
     uint32_t format1 = 0;
     uint32_t format2 = 0;
-    int32_t palletCode = 0;   // 0 none, >0 pallet number, -42 title, -43 machine, -44 blocked article
+    int32_t palletCode = 0;   // 0 none, >0 pallet number, -42 title, -43 machine, -44 blocked article,
+                              // -45 waiting for the database (provisional ticket)
     uint32_t jobNumber = 0;
     uint32_t reservedWord = 0;
     char articleNumber[32] = {};

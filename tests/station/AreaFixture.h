@@ -42,6 +42,11 @@ public:
     void SendToInkjet(bool force) override { inkjetSends.push_back(force); }
     void InitInkjet() override { ++inkjetInits; }
     void PalletPrinted() override { ++palletChanges; }
+    bool ConnectionLost() override
+    {
+        ++lostConnections;
+        return goOnWithoutDatabase;
+    }
     void ExitProgram(int code) override { exits.push_back(code); }
 
     int answer = msgbox::IdOk;  // what every message box answers
@@ -56,6 +61,8 @@ public:
     int refreshes = 0;
     int inkjetInits = 0;
     int palletChanges = 0;
+    int lostConnections = 0;
+    bool goOnWithoutDatabase = false;  // what ConnectionLost answers
     std::vector<int> exits;
 };
 
@@ -80,7 +87,7 @@ struct AreaParts {
     FakeTimerPort timers;
     FixedAreaClock clock;
     CTessanoDoc doc;
-    StateFiles files{state, settings, doc};
+    StateFiles files{state, settings, doc, clock};
     StationComponents components;
     MachineControl machine{settings, components.relais, components.ioBoard};
     FormPresenter presenter{state, settings, params, form, components, clock};

@@ -65,7 +65,7 @@ protected:
         settings.PalZettelTitel = "Direktverpackung Halle 2";
         settings.PZettelFusszeile = "Fußzeile";
         toFixed(params.machine.name, QStringLiteral("Linie 3"));
-        state.backupPath = CTessanoDoc::BackupPath(QString::fromStdString(settings.SavePath));
+        parts.files.FixBackupPath();
         state.connectionCode = QStringLiteral("K7");
         state.batchNumber = QStringLiteral("C240517007");
         state.currentRecord.jobNumber = kJob;
@@ -262,43 +262,119 @@ TEST_F(PrintJobTest, AHandedOverListIsNeverHandedOverAgain)
 // ---------------------------------------------------------------------------------------
 // Refused hand-over, cancelled jobs
 
-class PrintJobRefused : public PrintJobTest, public ::testing::WithParamInterface<bool> {};
+// When the database does not take the pallet. It either stays on its stack, exactly as it
+// was (the operator prints again later), or waits in the outbox and gets a provisional
+// ticket; never is the stack emptied with the pallet in neither place.
+struct HandOverCase {
+    const char* name;
+    bool plcMode;
+    bool connected;
+    bool emergency;
+    int answer;  // to "Palette zwischenspeichern und später übergeben?"
+    bool queued;  // in the outbox with a provisional ticket; otherwise the stack stays
+};
 
-TEST_P(PrintJobRefused, PrintsNothingButStillEnds)
+class PrintJobNotTaken : public PrintJobTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(PrintJobNotTaken, StaysOnTheStackOrWaitsInTheOutbox)
 {
-    const bool plcMode = GetParam();
-    if (plcMode)
+    const HandOverCase& c = GetParam();
+    if (c.plcMode)
         directPacking(true);
     else
         acceptCorrection();
+    parts.emergencyMode = c.emergency;
+    parts.view.answer = c.answer;
+    ON_CALL(*db, IsConnected()).WillByDefault(Return(c.connected));
+    ON_CALL(*db, StorePrintList(_)).WillByDefault(Return(short{-1}));
     fill(state.stackList1, 5, 1);
     queue.append({1, {}, {}, {}, {}});
     state.printedCount = 5;
-    ON_CALL(*db, StorePrintList(_)).WillByDefault(Return(short{-1}));
+    ASSERT_TRUE(parts.files.Save());
+    const CPrintList before = fileList(QString::fromStdString(settings.SavePath));
 
     job.Execute(CommandId::PrintDirect);
 
     ASSERT_EQ(port.jobs.size(), 1u);
-    EXPECT_TRUE(port.last().aborted);
-    EXPECT_TRUE(port.last().pages.empty());
-    EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(status.last(), QStringLiteral("Warte auf Barcode"));
-    if (plcMode) {
-        // Archived and reset as after a printed ticket; the job data stays.
+    PalletOutbox& outbox = parts.files.Outbox();
+    if (!c.queued) {
+        EXPECT_TRUE(port.last().pages.empty());
         EXPECT_EQ(palletChanges, 0);
-        EXPECT_EQ(state.lastPrintedList.entries.size(), 6u);
+        EXPECT_EQ(state.stackList1.entries.size(), 6u);
+        EXPECT_EQ(queue.count(), 1);
+        EXPECT_EQ(state.printedCount, 5);
+        EXPECT_FALSE(QFile::exists(state.backupPath));
+        EXPECT_EQ(outbox.Count(), 0);
+        const CPrintList after = fileList(QString::fromStdString(settings.SavePath));
+        ASSERT_EQ(after.entries.size(), before.entries.size());
+        for (std::size_t i = 0; i < after.entries.size(); ++i)
+            EXPECT_EQ(after.entries[i].encode(), before.entries[i].encode());
+        return;
+    }
+    ASSERT_EQ(port.last().pages.size(), 1u);
+    EXPECT_TRUE(port.lastTexts().join(QLatin1Char(' ')).contains(QStringLiteral("VORLÄUFIG")));
+    ASSERT_EQ(outbox.Count(), 1);
+    CPrintList waiting;
+    ASSERT_TRUE(outbox.Read(outbox.Entries().front(), waiting));
+    EXPECT_EQ(waiting.entries.size(), 6u);
+    EXPECT_TRUE(waiting.hasHandOverId());
+    EXPECT_EQ(waiting.palletCode, 0);
+    if (c.plcMode) {
+        EXPECT_EQ(palletChanges, 0);
         EXPECT_TRUE(state.stackList1.entries.empty());
-        EXPECT_EQ(queue.count(), 0);
-        EXPECT_EQ(state.printedCount, 0);
-        EXPECT_EQ(state.currentRecord.jobNumber, kJob);
         EXPECT_EQ(fileList(state.backupPath).entries.size(), 6u);
     } else {
         EXPECT_EQ(palletChanges, 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PrintJobRefused, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PlcMode" : "PlainStation"; });
+const HandOverCase kNotTaken[] = {
+    {"RefusedKeptByTheOperator", false, true, false, msgbox::IdCancel, false},
+    {"RefusedQueuedByTheOperator", false, true, false, msgbox::IdOk, true},
+    {"DatabaseAway", false, false, false, msgbox::IdCancel, true},
+    {"EmergencyMode", false, false, true, msgbox::IdCancel, true},
+    {"PlcRefusedKept", true, true, false, msgbox::IdCancel, false},
+    {"PlcDatabaseAway", true, false, false, msgbox::IdCancel, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintJobNotTaken, ::testing::ValuesIn(kNotTaken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The hand-over id is on disk before the database sees the list: a crash right after the
+// hand-over brings the list back with it, and the repeated hand-over is the same pallet.
+TEST_F(PrintJobTest, HandOverIdIsSavedBeforeTheDatabaseHasTheList)
+{
+    acceptCorrection();
+    fill(state.stackList1, 3, 0);
+    std::string keyOnDisk;
+    std::string keyHandedOver;
+    EXPECT_CALL(*db, StorePrintList(_)).WillOnce([&](CPrintList& list) {
+        keyHandedOver = list.handOverKey();
+        keyOnDisk = fileList(QString::fromStdString(settings.SavePath)).handOverKey();
+        list.palletCode = kStoredPallet;
+        return short{0};
+    });
+
+    job.Execute(CommandId::PrintDirect);
+
+    EXPECT_EQ(keyHandedOver.size(), 32u);
+    EXPECT_EQ(keyOnDisk, keyHandedOver);
+    EXPECT_EQ(palletChanges, 1);
+}
+
+// PLC mode archives the printed stack itself: without the backup it must not empty it.
+TEST_F(PrintJobTest, PlcArchiveKeepsTheStackWhenTheBackupCannotBeWritten)
+{
+    directPacking(true);
+    fill(state.stackList1, 3, 0);
+    ASSERT_TRUE(QDir().mkpath(state.backupPath));  // something else is in the way
+
+    job.Request(PrintJob::Kind::Ticket, PrintJob::Mode::Direct);
+
+    EXPECT_EQ(state.stackList1.entries.size(), 3u);
+    EXPECT_EQ(state.stackList1.palletCode, kStoredPallet);
+}
 
 struct CancelCase {
     const char* name;

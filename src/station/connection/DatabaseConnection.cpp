@@ -76,6 +76,14 @@ bool DatabaseConnection::MayConfigure() const
 
 void DatabaseConnection::OnDatabaseStatus(long status)
 {
+    if (reconnecting) {
+        reconnecting = false;
+        if (status == 0 && s.components.database.IsConnected())
+            OnReconnected();
+        else
+            StartReconnecting();
+        return;
+    }
     if (status != 0 && !s.components.database.IsConnected()) {
         if (status == IDatabase::StatusLoginCancelled) {
             view.ExitProgram(0);
@@ -94,6 +102,9 @@ void DatabaseConnection::OnDatabaseStatus(long status)
 
 void DatabaseConnection::OnConnected()
 {
+    everConnected = true;
+    s.timers.stop(formtimer::DbReconnect);
+    ShowDatabaseLink();
     char code[sizeof(CPrintList::connectionCode)] = {};
     s.components.database.GetConnectionCode(code, sizeof code);
     s.state.dbConnectMode = 0;
@@ -121,6 +132,83 @@ void DatabaseConnection::OnConnected()
         s.components.database.ReadJob(current);
 
     AnnounceToServer();
+}
+
+bool DatabaseConnection::OnConnectionLost()
+{
+    StartReconnecting();
+    if (s.emergencyMode)
+        return true;
+    // A second failure while the password is asked changes nothing.
+    if (lostPromptOpen)
+        return false;
+    lostPromptOpen = true;
+    view.ShowMessage(QStringLiteral("Keine Verbindung zur Datenbank!"), QStringLiteral("Datenbank"), msgbox::Stop);
+    const bool granted = EmergencyLogin();
+    lostPromptOpen = false;
+    ShowDatabaseLink();
+    view.RefreshControls();
+    return granted;
+}
+
+void DatabaseConnection::Watch()
+{
+    if (everConnected && !reconnecting && !s.timers.isActive(formtimer::DbReconnect)
+        && !s.components.database.IsConnected())
+        StartReconnecting();
+}
+
+void DatabaseConnection::StartReconnecting()
+{
+    ShowDatabaseLink();
+    if (!reconnecting && !s.timers.isActive(formtimer::DbReconnect))
+        s.timers.start(formtimer::DbReconnect, kReconnectMs);
+}
+
+void DatabaseConnection::OnReconnectTimer()
+{
+    s.timers.stop(formtimer::DbReconnect);
+    if (s.components.database.IsConnected() || reconnecting)
+        return;
+    // The outcome arrives as the component's status, without holding the window.
+    reconnecting = true;
+    if (s.frame)
+        s.frame->setLinkText(Link::Database, QStringLiteral("DB: Verbindungsversuch …"), true);
+    if (s.components.database.OpenSession(0) < 0 && reconnecting && !s.components.database.IsConnected()) {
+        // Refused at once (no status will come).
+        reconnecting = false;
+        StartReconnecting();
+    }
+}
+
+void DatabaseConnection::OnReconnected()
+{
+    // Emergency mode ends only when the operator says so; the session serves the waiting
+    // pallets either way.
+    if (s.emergencyMode
+        && s.ui.messageBox(QStringLiteral("Die Verbindung zur Datenbank ist wieder hergestellt.\nNotfallmodus beenden?"),
+                           QStringLiteral("Datenbank"), msgbox::Question | msgbox::YesNo)
+               != msgbox::IdYes) {
+        everConnected = true;
+        ShowDatabaseLink();
+        return;
+    }
+    OnConnected();
+    view.RefreshControls();
+}
+
+void DatabaseConnection::ShowDatabaseLink()
+{
+    if (!s.frame)
+        return;
+    if (s.components.database.IsConnected()) {
+        s.frame->setLinkText(Link::Database,
+                             s.emergencyMode ? QStringLiteral("DB: verbunden (Notfallmodus)") : QStringLiteral("DB: verbunden"),
+                             false);
+        return;
+    }
+    s.frame->setLinkText(Link::Database,
+                         QStringLiteral("DB: keine Verbindung – neuer Versuch alle %1 s").arg(kReconnectMs / 1000), true);
 }
 
 void DatabaseConnection::SetConnectionCode(const QString& code)

@@ -32,6 +32,16 @@ public:
     void OnDatabaseStatus(long status);
     // WM_SERVER_SELECT: the IP server window's (or the connect dialog's) choice.
     void OnServerSelection(int selection, const std::optional<QString>& text);
+    // A database operation found the connection gone: "Keine Verbindung zur Datenbank!",
+    // the emergency password as at start, and tries to reconnect in the background. True
+    // when the station may go on (emergency mode granted, or already in it).
+    bool OnConnectionLost();
+    // The clock's second: a connection that went away unnoticed starts the reconnection.
+    void Watch();
+    // Timer 50: the next try to reach the database again.
+    void OnReconnectTimer();
+    static constexpr int kReconnectMs = 10000;
+
     // The emergency password; granted: the local article lists are loaded and the station
     // is in emergency mode. False when refused.
     bool EmergencyLogin();
@@ -52,6 +62,9 @@ public:
 
 private:
     void OnConnected();
+    void OnReconnected();
+    void StartReconnecting();
+    void ShowDatabaseLink();
     void SetConnectionCode(const QString& code);
     void ShowTitle();
     void AnnounceToServer();
@@ -60,5 +73,8 @@ private:
     StationView& view;
     ArticleLists& articles;  // the local lists of emergency mode
     ServerWindowFactory createServerWindow;
+    bool everConnected = false;   // a session was open once: its loss is a lost connection
+    bool reconnecting = false;    // the session opened by the background reconnection
+    bool lostPromptOpen = false;  // the emergency password asked after a lost connection
     std::unique_ptr<ServerWindow> window;
 };

@@ -45,7 +45,7 @@ struct CTessanoView::Parts {
           presenter(state, c.settings, c.inkJetParams, c.form, components, c.clock),
           machine(c.settings, components.relais, components.ioBoard),
           messages(c.ui, c.timers),
-          files(state, c.settings, c.doc),
+          files(state, c.settings, c.doc, c.clock),
           services{state,      c.settings, c.inkJetParams, c.emergencyMode, c.form,  c.ui,     c.frame, c.timers,
                    c.clock,    files,      components,     machine,         presenter, queue,  c.printPort},
           areas(services, view, ctx)
@@ -191,8 +191,8 @@ void CTessanoView::ApplyBarcodeSource()
 
 void CTessanoView::OpenLineScanner()
 {
-    if (p->ctx.settings.InputFromScanner && p->ctx.settings.ScannerPort != 0)
-        p->components.scanner.OpenScanner(static_cast<int16_t>(p->ctx.settings.ScannerPort), p->state.scannerMode);
+    if (p->ctx.settings.InputFromScanner)
+        p->areas.barcodes.OpenLineScanner();
 }
 
 void CTessanoView::ShowMaxErrors()
@@ -389,6 +389,11 @@ void CTessanoView::InitInkjet()
 void CTessanoView::PalletPrinted()
 {
     p->areas.pallet.ChangePallet(false);
+}
+
+bool CTessanoView::ConnectionLost()
+{
+    return p->areas.database.OnConnectionLost();
 }
 
 void CTessanoView::ExitProgram(int code)

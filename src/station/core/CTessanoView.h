@@ -61,6 +61,7 @@ public:
     void SendToInkjet(bool force) override;
     void InitInkjet() override;
     void PalletPrinted() override;
+    bool ConnectionLost() override;
     void ExitProgram(int code) override;
 
     // --- Machine and form operations ---

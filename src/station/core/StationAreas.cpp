@@ -38,6 +38,7 @@ StationAreas::StationAreas(const StationServices& services, StationView& v, cons
       pallet(services, v),
       correction(services),
       printJob(services, v, correction, supplement),
+      forwarder(services, v, printJob),
       m600(services, v, delays),
       inkjet(services, v, m600),
       database(services, v, articles, context.createServerWindow),
@@ -154,7 +155,13 @@ void StationAreas::WireAboutBoxes(StationRoutes& r)
 void StationAreas::WireTimers(StationRoutes& r)
 {
     FormPresenter& presenter = s.presenter;
-    r.AddTimer(formtimer::Clock, [&presenter] { presenter.ShowClock(); });
+    r.AddTimer(formtimer::Clock, [this, &presenter] {
+        presenter.ShowClock();
+        database.Watch();
+        forwarder.ShowWaiting();
+    });
+    r.AddTimer(formtimer::DbReconnect, [this] { database.OnReconnectTimer(); });
+    r.AddTimer(formtimer::PalletForward, [this] { forwarder.OnRetryTimer(); });
     r.AddTimer(formtimer::BatchEdit, [this] { batches.OnEditTimer(); });
     r.AddTimer(formtimer::InkjetResend, [this] { inkjet.OnRetryTimer(); });
     r.AddTimer(formtimer::M600Init, [this] {
@@ -214,8 +221,12 @@ void StationAreas::ConnectDevices()
                      [this] { view.PostCommand(CommandId::PackageDone); });
     QObject::connect(&c.plc, &SimaticComponent::PalletChange, &receiver,
                      [this] { view.PostCommand(CommandId::PalletChange); });
-    QObject::connect(&c.database, &CDB_OBJs::databaseStatus, &receiver,
-                     [this](long status) { database.OnDatabaseStatus(status); });
+    QObject::connect(&c.database, &CDB_OBJs::databaseStatus, &receiver, [this](long status) {
+        database.OnDatabaseStatus(status);
+        // Back with the database: what waited for it goes now.
+        if (status == 0)
+            view.Post([this] { forwarder.Forward(); });
+    });
     CM600& device = c.m600;
     QObject::connect(&device, &M600Component::InitProgress, &receiver,
                      [this](int32_t code) { m600.OnInitProgress(code); });
@@ -233,7 +244,12 @@ void StationAreas::ConnectDevices()
 
 void StationAreas::OnMaxMisreads()
 {
-    s.machine.StopProduction();
-    view.SetErrMsg(QStringLiteral("Maximale Anzahl der Fehllesungen erreicht!"));
-    barcodes.EnterBarcodeByHand();
+    // Not from inside an open question of the intake: after it, in the order things came.
+    barcodes.WhenIdle([this] {
+        s.machine.StopProduction();
+        view.SetErrMsg(QStringLiteral("Maximale Anzahl der Fehllesungen erreicht!"));
+        // The line scanner rests while the code is typed, as for "&Barcode eingeben":
+        // its no-reads would otherwise be bridged past the limit.
+        barcodes.EnterBarcodeCommand();
+    });
 }

@@ -13,6 +13,7 @@
 #include "IntakeQueue.h"
 #include "M600Control.h"
 #include "PalletChange.h"
+#include "PalletForwarder.h"
 #include "PrintDelayList.h"
 #include "PrintJob.h"
 #include "PrintListCorrection.h"
@@ -46,6 +47,7 @@ public:
     PalletChange pallet;
     PrintListCorrection correction;
     PrintJob printJob;
+    PalletForwarder forwarder;
     M600Control m600;
     InkjetDispatch inkjet;
     DatabaseConnection database;

@@ -36,6 +36,9 @@ public:
     // A pallet ticket has been printed for real: the pallet ends (the pallet change without
     // question on a scanner-fed station).
     virtual void PalletPrinted() = 0;
+    // A database operation found the connection gone: the operator is told and may go on
+    // in emergency mode. True when the station may go on without the database.
+    virtual bool ConnectionLost() = 0;
     // Ends the program with this exit code.
     virtual void ExitProgram(int code) = 0;
 };

@@ -61,11 +61,100 @@ bool BarcodeIntake::IsHandEntryLength(const QString& text)
 // ---------------------------------------------------------------------------------------
 // Scanner and hand entry
 
-void BarcodeIntake::OnScannerBarcode(const QString& text, int16_t /*flag*/)
+// ---------------------------------------------------------------------------------------
+// Events that arrive while a question of the intake is open wait, and are taken in the
+// order they came once it has closed: a package must never start or change the job from
+// inside the question about another one.
+
+class BarcodeIntake::Busy {
+public:
+    explicit Busy(BarcodeIntake& intake) : in(intake) { ++in.busy; }
+    ~Busy()
+    {
+        if (--in.busy == 0 && !in.draining && !in.waiting.empty() && !in.drainPosted) {
+            in.drainPosted = true;
+            const std::weak_ptr<int> guard = in.alive;
+            BarcodeIntake* intake = &in;
+            in.view.Post([intake, guard] {
+                if (!guard.expired())
+                    intake->Drain();
+            });
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    BarcodeIntake& in;
+};
+
+bool BarcodeIntake::MustWait() const
+{
+    return busy > 0 || !waiting.empty();
+}
+
+void BarcodeIntake::Wait(Waiting event)
+{
+    if (waiting.size() >= kMaxWaiting) {
+        // Only line noise comes this fast; it is counted, not kept.
+        CountMisread();
+        view.SetErrMsg(QStringLiteral("Zu viele wartende Barcodes"));
+        return;
+    }
+    waiting.push_back(std::move(event));
+}
+
+void BarcodeIntake::Drain()
+{
+    drainPosted = false;
+    draining = true;
+    while (busy == 0 && !waiting.empty()) {
+        Waiting next = std::move(waiting.front());
+        waiting.pop_front();
+        switch (next.kind) {
+        case Waiting::Barcode:
+            if (s.settings.InputFromScanner)
+                ProcessBarcode(next.text);
+            break;
+        case Waiting::Misread:
+            ProcessMisread(next.flag);
+            break;
+        case Waiting::Call:
+            next.call();
+            break;
+        }
+    }
+    draining = false;
+}
+
+void BarcodeIntake::WhenIdle(std::function<void()> call)
+{
+    if (MustWait()) {
+        Wait({Waiting::Call, {}, 0, std::move(call)});
+        return;
+    }
+    call();
+}
+
+// ---------------------------------------------------------------------------------------
+// Scanner and hand entry
+
+void BarcodeIntake::OnScannerBarcode(const QString& text, int16_t flag)
 {
     if (!s.settings.InputFromScanner)
         return;
-    s.state.barcodeText = text.left(kMaxTextLength);
+    const QString kept = text.left(kMaxTextLength);
+    if (MustWait()) {
+        Wait({Waiting::Barcode, kept, flag, {}});
+        return;
+    }
+    ProcessBarcode(kept);
+}
+
+void BarcodeIntake::ProcessBarcode(const QString& text)
+{
+    Busy busyNow(*this);
+    s.state.barcodeText = text;
     s.form.setText(Control::BarcodeField, s.state.barcodeText);
     if (OnNewBarcode() != Accepted)
         CountMisread();
@@ -81,6 +170,16 @@ void BarcodeIntake::CountMisread()
 
 void BarcodeIntake::OnScannerMisread(int16_t flag)
 {
+    if (MustWait()) {
+        Wait({Waiting::Misread, {}, flag, {}});
+        return;
+    }
+    ProcessMisread(flag);
+}
+
+void BarcodeIntake::ProcessMisread(int16_t flag)
+{
+    Busy busyNow(*this);
     if (!BulkPacking()) {
         view.SetErrMsg(QStringLiteral("Barcode nicht erkannt"));
         ++s.state.misreadCount;
@@ -91,16 +190,18 @@ void BarcodeIntake::OnScannerMisread(int16_t flag)
     const bool overLimit = s.state.misreadCount > static_cast<long long>(s.state.maxMisreads);
     if (!s.state.handEntryOpen && flag != 0 && (overLimit || !hasJob)) {
         view.PostCommand(CommandId::MaxMisreads);
-    } else if (hasJob) {
+    } else if (hasJob && !overLimit) {
         ShowMisreadAlarm();
         BarcodeFields copy = s.state.currentRecord.barcode;
         // One unread package, even when the last entry stood for several.
         copy.packageCount = 1;
         copy.done = 0;
         AddToQueue(copy);
-    } else {
+    } else if (!hasJob) {
         view.ReportError(9);
     }
+    // Past the limit nothing is bridged: a run of no-reads cannot be told from line noise,
+    // and the operator types the next code by hand.
     s.presenter.ShowMisreads();
 }
 
@@ -117,19 +218,34 @@ void BarcodeIntake::ReopenScanner(bool again)
     s.timers.after(again ? kSecondReopenMs : kReopenMs, [this, guard, again] {
         if (guard.expired() || s.settings.ScannerPort == 0)
             return;
-        const auto port = static_cast<int16_t>(s.settings.ScannerPort);
         if (again)
             s.components.scanner.CloseScanner();
-        s.components.scanner.OpenScanner(port, s.state.scannerMode);
+        OpenLineScanner();
         if (!again)
             ReopenScanner(true);
     });
+}
+
+bool BarcodeIntake::OpenLineScanner()
+{
+    const int port = s.settings.ScannerPort;
+    if (port == 0 || !s.components.scanner.isPresent())
+        return false;
+    const bool opened = s.components.scanner.OpenScanner(static_cast<int16_t>(port), s.state.scannerMode) == 0;
+    // A scanner that reads nothing looks like a quiet line: the operator must see why.
+    if (s.frame)
+        s.frame->setLinkText(Link::Scanner,
+                             opened ? QString() : QStringLiteral("Scanner COM%1: nicht geöffnet").arg(port), !opened);
+    if (!opened)
+        view.SetErrMsg(QStringLiteral("Scanner-Port COM%1 konnte nicht geöffnet werden").arg(port));
+    return opened;
 }
 
 int BarcodeIntake::EnterBarcodeByHand()
 {
     if (s.state.handEntryOpen)
         return 0;
+    Busy busyNow(*this);
     s.state.handEntryOpen = true;
     std::optional<QString> typed;
     for (;;) {
@@ -173,6 +289,16 @@ void BarcodeIntake::ShowMisreadCalm()
 
 int BarcodeIntake::OnNewBarcode()
 {
+    int result = TakeBarcode();
+    // The database went away while the package was looked up: the operator is told and
+    // may go on in emergency mode, and then the same package is taken once more.
+    if (result == ConnectionLost && view.ConnectionLost())
+        result = TakeBarcode();
+    return result == ConnectionLost ? Refused : result;
+}
+
+int BarcodeIntake::TakeBarcode()
+{
     ShowMisreadCalm();
 
     BarcodeFields fields;
@@ -196,28 +322,28 @@ int BarcodeIntake::OnNewBarcode()
     fields.done = 0;
 
     CPrintList& list = *s.state.intakeList;
+    // A stack whose machine is not known yet learns it from this package; a refused
+    // package leaves it as it was.
+    const uint32_t machineBefore = list.machineNumber;
+    const auto machine = static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo));
+    if (list.machineNumber == 0)
+        list.machineNumber = machine;
     int result = Accepted;
     if (list.jobNumber == 0) {
-        // The machine belongs to the package that starts the job; a refused one leaves none.
-        const uint32_t machineBefore = list.machineNumber;
-        if (list.machineNumber == 0)
-            list.machineNumber = static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo));
         result = StartJob(fields);
-        if (result != Accepted) {
-            list.machineNumber = machineBefore;
-            return result;
-        }
     } else if (s.state.currentRecord.jobNumber != fields.jobNumber) {
         result = ChangeJob(fields);
-    } else if (list.machineNumber != static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo))) {
+    } else if (list.machineNumber != machine) {
         result = ChangeMachine();
         if (result == Accepted)
-            list.machineNumber = static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo));
+            list.machineNumber = machine;
     } else {
         result = ContinueJob(fields);
     }
-    if (result != Accepted)
+    if (result != Accepted) {
+        list.machineNumber = machineBefore;
         return result;
+    }
 
     SendJobIfDue();
     s.machine.StartProduction();
@@ -242,8 +368,10 @@ int BarcodeIntake::TryStartJob(BarcodeFields& fields)
     s.state.currentRecord.jobNumber = fields.jobNumber;
     CDB_OBJs& database = s.components.database;
     if (database.IsConnected() && database.ReadJob(s.state.currentRecord) == 0) {
+        if (!database.IsConnected())
+            return ConnectionLost;
         view.ShowMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
-                            QStringLiteral("Neuer Barcode"), msgbox::Stop);
+                         QStringLiteral("Neuer Barcode"), msgbox::Stop);
         return Refused;
     }
 
@@ -266,7 +394,7 @@ int BarcodeIntake::TryStartJob(BarcodeFields& fields)
     s.files.UseStateFileAsDocument();
     ShowWindowTitle();
     TakeJobIntoList(fields);
-    s.form.setText(Control::PackUnitEdit, QString::number(s.state.currentRecord.platesPerPackage));
+    s.presenter.ShowPlatesPerPackage(s.state.currentRecord.platesPerPackage);
     s.presenter.ShowMembers();
     s.state.sendJobToInkjet = true;
     s.state.resendLayout = true;
@@ -277,7 +405,17 @@ int BarcodeIntake::ChangeJob(const BarcodeFields& fields)
 {
     const ProductionRecord before = s.state.currentRecord;
     s.state.currentRecord.jobNumber = fields.jobNumber;
-    s.components.database.ReadJob(s.state.currentRecord);
+    CDB_OBJs& database = s.components.database;
+    const bool connected = database.IsConnected();
+    if (database.ReadJob(s.state.currentRecord) == 0 && connected) {
+        // A job the database does not know is refused here as at the stack's first package.
+        s.state.currentRecord = before;
+        if (!database.IsConnected())
+            return ConnectionLost;
+        view.ShowMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
+                         QStringLiteral("Neuer Barcode"), msgbox::Stop);
+        return Refused;
+    }
     if (fixedtext::view(s.state.currentRecord.processOrder) != fixedtext::view(before.processOrder)) {
         // The stack keeps its job: every further package of the new product halts again.
         s.state.currentRecord = before;

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 
 class BatchNumbers;
@@ -22,6 +24,7 @@ public:
         NewMachine = -2,      // another producing machine
         NoBatchAtStart = -3,  // no batch number for the first package of a job
         NoBatch = -5,         // no batch number for a further package
+        ConnectionLost = -6,  // the database went away while the package was looked up
     };
     // Longer scanner texts cannot be package codes; they are cut before they are kept.
     static constexpr int kMaxTextLength = 64;
@@ -36,6 +39,9 @@ public:
     void OnScannerBarcode(const QString& text, int16_t flag);
     // Scanner notification 3; a non-zero flag counts toward the misread limit.
     void OnScannerMisread(int16_t flag);
+    // Opens the line scanner on "ScannerPort"; a port that does not open is shown in the
+    // status bar. False when it is not open.
+    bool OpenLineScanner();
     // "&Barcode eingeben": hand entry with the line scanner paused.
     void EnterBarcodeCommand();
     // The hand entry dialog: 1 when a barcode was entered and accepted, else 0.
@@ -50,10 +56,31 @@ public:
     // Machine name and article text, or the emergency-mode mark.
     void ShowWindowTitle();
 
+    // Runs `call` now, or after the events that wait for an open question of the intake.
+    void WhenIdle(std::function<void()> call);
+    // Events that arrived while a question was open and wait to be taken.
+    std::size_t WaitingEvents() const { return waiting.size(); }
+    // More waiting events than this are line noise: they are counted as misreads.
+    static constexpr std::size_t kMaxWaiting = 1000;
+
     // Hand-typed and hand-scanned codes have 16 or 18 characters.
     static bool IsHandEntryLength(const QString& text);
 
 private:
+    class Busy;
+    struct Waiting {
+        enum Kind { Barcode, Misread, Call } kind;
+        QString text;
+        int16_t flag = 0;
+        std::function<void()> call;
+    };
+    bool MustWait() const;
+    void Wait(Waiting event);
+    void Drain();
+    void ProcessBarcode(const QString& text);
+    void ProcessMisread(int16_t flag);
+
+    int TakeBarcode();
     int StartJob(BarcodeFields& fields);
     int TryStartJob(BarcodeFields& fields);
     int ChangeJob(const BarcodeFields& fields);
@@ -71,6 +98,10 @@ private:
     StationView& view;
     BatchNumbers& batches;
     IntakeQueue& queue;
+    std::deque<Waiting> waiting;
+    int busy = 0;             // handlers of the intake under way (one waits for a question)
+    bool draining = false;
+    bool drainPosted = false;
     // Delayed scanner re-opens must not reach a destroyed intake.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

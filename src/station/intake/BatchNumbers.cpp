@@ -51,9 +51,15 @@ BatchNumbers::Outcome BatchNumbers::GetBatch(BarcodeFields& fields)
         toFixed(s.state.currentRecord.barcode.batch, s.state.batchNumber);
         return Obtained;
     }
-    if (s.components.database.IsConnected())
-        s.components.database.ReadBatch(fields);
-    else
+    CDB_OBJs& database = s.components.database;
+    bool offline = !database.IsConnected();
+    if (!offline && database.ReadBatch(fields) < 0 && !database.IsConnected()) {
+        // Lost while asking: no batch is known then, which is not the same as none stored.
+        if (!view.ConnectionLost())
+            return Refused;
+        offline = true;
+    }
+    if (offline)
         toFixed(fields.batch, s.state.batchNumber);
     if (hasBatch(fields)) {
         s.state.batchNumber = fromFixed(fields.batch);
@@ -133,6 +139,8 @@ void BatchNumbers::OnChangeClicked()
     s.form.setEnabled(Control::BatchField, true);
     s.form.setReadOnly(Control::BatchField, false);
     s.form.requestFocus(Control::BatchField);
+    // Its 10 characters are selected: what the operator types replaces them.
+    s.form.requestSelectAll(Control::BatchField);
 }
 
 void BatchNumbers::OnFieldContextClick()

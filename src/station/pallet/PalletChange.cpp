@@ -105,7 +105,7 @@ void PalletChange::ClearJobData()
     record.plateFormat2 = 0;
     record.reserved972 = 0;
     record.platesPerPackage = 0;
-    s.form.setText(Control::PackUnitEdit, QString::number(0));
+    s.presenter.ShowPlatesPerPackage(0);
     fixedtext::set(record.barcode.batch, {});
     zeroFill(s.state.jobRecord);
     zeroFill(record.barcode);

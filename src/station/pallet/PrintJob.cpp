@@ -25,6 +25,8 @@
 #include "TicketStation.h"
 #include "TimerPort.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -79,6 +81,11 @@ struct PrintJob::Info {
     int previewPages = 1;
     bool supplement = false;
     bool reprint = false;
+    bool final = false;         // the final ticket of a pallet that waited for the database
+    bool handedOver = false;    // the pallet is in the database or waits in the outbox
+    bool provisional = false;   // it waits: the ticket says that its number follows
+    bool refused = false;       // the hand-over was refused: the pallet stays on the stack
+    PrintOutcome outcome = PrintOutcome::NothingPrinted;
     // The user pointer: the ticket's list, or the supplementary ticket's record.
     CPrintList* list = nullptr;
     std::unique_ptr<ProductionRecord> supplementRecord;
@@ -191,7 +198,7 @@ void PrintJob::RunPending()
     Request(kind, mode);
 }
 
-void PrintJob::Run(Mode mode)
+PrintOutcome PrintJob::Run(Mode mode)
 {
     Info info;
     info.preview = mode == Mode::Preview;
@@ -226,6 +233,7 @@ void PrintJob::Run(Mode mode)
             s.printPort->AbortJob();
         if (outcome == PrintOutcome::Failed)
             ReportFailure(s.printPort->error());
+        info.outcome = outcome;
         End(info);
         // The preview's print button prints the same ticket for real, as the print command
         // would; a last-pallet preview has left `archiving` set for it.
@@ -240,6 +248,7 @@ void PrintJob::Run(Mode mode)
                 RunPending();
         });
     }
+    return info.outcome;
 }
 
 void PrintJob::Cancelled(const Info& info)
@@ -248,12 +257,18 @@ void PrintJob::Cancelled(const Info& info)
     // next pallet ticket into a supplementary one, and `archiving` would write the last
     // pallet into the state file.
     s.state.supplementPrint = false;
+    finalPending = false;
     if (info.reprint && !s.timers.isActive(formtimer::PreviewEnd))
         s.state.archiving = false;
 }
 
 bool PrintJob::Prepare(Info& info)
 {
+    if (finalPending) {
+        info.final = true;
+        info.direct = true;
+        return true;
+    }
     if (s.state.supplementPrint) {
         info.supplement = true;
         info.direct = true;
@@ -302,6 +317,11 @@ bool PrintJob::Begin(Info& info)
         info.list = &s.state.lastPrintedList;
         return true;
     }
+    if (info.final) {
+        view.SetErrMsg(QStringLiteral("Drucke endgültigen Palettenzettel"));
+        info.list = &finalList;
+        return true;
+    }
     view.SetErrMsg(QStringLiteral("Drucke Palettenzettel"));
     CPrintList& list = *s.state.printList;
     const TicketStation station = Station();
@@ -316,16 +336,76 @@ bool PrintJob::Begin(Info& info)
     // The list goes to the database once per pallet, and only with a ticket on paper.
     if (list.palletCode == 0 && list.entryCount != 0 && !info.preview) {
         station.StampHandOver(list);
-        if (lowWord(s.components.database.StorePrintList(list)) != 0) {
+        switch (HandOver(list)) {
+        case HandOverResult::Stored:
+            break;
+        case HandOverResult::Queued:
+            // Not handed over again: the outbox has it.
+            list.palletCode = TicketLayout::kProvisionalPallet;
+            info.provisional = true;
+            break;
+        case HandOverResult::Refused:
+            // Nothing prints, and the stack, the state file and the backup stay as they are.
             info.continuePrinting = false;
             info.direct = false;
-            ReportFailure(QStringLiteral("Die Palette konnte nicht an die Datenbank übergeben werden.\n"
-                                         "Der Palettenzettel wurde nicht gedruckt."));
+            info.refused = true;
             return false;
         }
     }
     info.list = &list;
     return true;
+}
+
+PrintJob::HandOverResult PrintJob::HandOver(CPrintList& list)
+{
+    // The id makes a repeated hand-over harmless. It is on disk before the database has the
+    // list: a crash in between must not hand the same pallet over again as a new one.
+    if (!list.hasHandOverId()) {
+        CPrintList::HandOverId id{};
+        do
+            QRandomGenerator::system()->generate(id.begin(), id.end());
+        while (!list.setHandOverId(id));
+        if (&list == s.state.intakeList && !s.files.Save()) {
+            ReportFailure(QStringLiteral("Die Palette wurde nicht übergeben: die Zustandsdatei konnte nicht "
+                                         "geschrieben werden.\nDer Palettenzettel wurde nicht gedruckt."));
+            return HandOverResult::Refused;
+        }
+    }
+    CDB_OBJs& database = s.components.database;
+    if (!s.emergencyMode && database.IsConnected()) {
+        if (lowWord(database.StorePrintList(list)) == 0)
+            return HandOverResult::Stored;
+        // A database that is there and refuses: the operator decides. Gone: the pallet waits.
+        if (database.IsConnected()
+            && view.ShowMessage(QStringLiteral("Die Palette konnte nicht an die Datenbank übergeben werden.\n"
+                                               "Palette zwischenspeichern und später übergeben?\n"
+                                               "Es wird ein vorläufiger Palettenzettel gedruckt."),
+                                QStringLiteral("Drucken"), msgbox::Question | msgbox::OkCancel)
+                   != msgbox::IdOk) {
+            view.SetErrMsg(QStringLiteral("Palette nicht übergeben"));
+            return HandOverResult::Refused;
+        }
+    }
+    QString error;
+    if (!s.files.Outbox().Add(list, &error)) {
+        ReportFailure(QStringLiteral("Die Palette konnte weder an die Datenbank übergeben noch zwischengespeichert "
+                                     "werden.\n%1\nDer Palettenzettel wurde nicht gedruckt.")
+                          .arg(error));
+        return HandOverResult::Refused;
+    }
+    return HandOverResult::Queued;
+}
+
+bool PrintJob::PrintFinal(const CPrintList& list)
+{
+    if (running)
+        return false;
+    finalList.Reset();
+    finalList.CopyFrom(list);
+    finalPending = true;
+    const PrintOutcome outcome = Run(Mode::Direct);
+    finalPending = false;
+    return outcome == PrintOutcome::Printed;
 }
 
 void PrintJob::BeginSupplement(Info& info)
@@ -370,8 +450,8 @@ bool PrintJob::Page(Info& info, TicketSurface& surface)
     }
     CPrintList* list = nullptr;
     ProductionRecord* record = nullptr;
-    if (info.reprint) {
-        list = &s.state.lastPrintedList;
+    if (info.reprint || info.final) {
+        list = info.list;
         record = &s.state.reprintRecord;
         record->jobNumber = static_cast<int32_t>(list->jobNumber);
         s.components.database.ReadJob(*record);  // a job the database does not know prints as it is
@@ -386,7 +466,7 @@ bool PrintJob::Page(Info& info, TicketSurface& surface)
     Station().StampRecord(stamped);
     const TicketLayout layout(TicketSettings::FromSettings(s.settings));
     const bool drawn = layout.Print(&surface, *list, &stamped, s.clock.now()) == 1;
-    if (!info.reprint && !info.preview)
+    if (!info.reprint && !info.final && !info.preview)
         s.state.lastPrintedList.CopyFrom(*s.state.printList);
     return drawn;
 }
@@ -396,6 +476,8 @@ void PrintJob::End(Info& info)
     if (info.supplement) {
         info.supplementRecord.reset();
         s.state.supplementPrint = false;
+    } else if (info.final) {
+        finalPending = false;
     } else if (info.reprint) {
         if (info.preview) {
             s.timers.start(formtimer::PreviewEnd, kPreviewEndMs);
@@ -403,7 +485,7 @@ void PrintJob::End(Info& info)
             s.timers.stop(formtimer::PreviewEnd);
             s.state.archiving = false;
         }
-    } else if (!info.preview) {
+    } else if (!info.preview && !info.refused) {
         if (s.state.plcMode)
             ArchivePrintedList();
         else
@@ -415,8 +497,10 @@ void PrintJob::End(Info& info)
 void PrintJob::ArchivePrintedList()
 {
     CPrintList& printed = *s.state.printList;
-    // The backup file holds the pallet just printed, whichever stack it came from.
-    s.files.Archive(printed);
+    // The backup file holds the pallet just printed, whichever stack it came from. Without
+    // it the stack stays: "Letzte Seite drucken" must never lose a pallet.
+    if (!s.files.Archive(printed))
+        return;
     printed.Reset();
     // The state file must not bring the printed packages back after a restart.
     s.files.Save();

@@ -4,7 +4,9 @@
 // begin (title, pallet code and the hand-over of the list to the database), page (the
 // ticket drawn on the surface the print port gives) and end (archive, pallet change or the
 // end of a reprint). The printer, its dialog and the preview are the print port's.
+#include "CPrintList.h"
 #include "Commands.h"
+#include "PrintPort.h"
 
 #include <QString>
 
@@ -50,6 +52,10 @@ public:
     void Execute(CommandId id);
     CommandState Update(CommandId id) const;
 
+    // The final ticket of a pallet that waited for the database and now has its number:
+    // printed at once without dialog. False when it did not print (or another job runs).
+    bool PrintFinal(const CPrintList& list);
+
     // Timer 3: the end of a last-pallet preview.
     void OnPreviewEndTimer();
 
@@ -57,8 +63,14 @@ public:
 
 private:
     struct Info;
+    enum class HandOverResult {
+        Stored,   // the database has the pallet and has numbered it
+        Queued,   // it waits in the outbox for the database
+        Refused,  // neither: the pallet stays on its stack
+    };
 
-    void Run(Mode mode);
+    PrintOutcome Run(Mode mode);
+    HandOverResult HandOver(CPrintList& list);
     bool Prepare(Info& info);
     bool Begin(Info& info);
     bool Page(Info& info, TicketSurface& surface);
@@ -77,6 +89,8 @@ private:
     const SupplementLibrary& supplement;
 
     bool running = false;
+    bool finalPending = false;  // the next job is the final ticket of `finalList`
+    CPrintList finalList;
     std::deque<std::pair<Kind, Mode>> pending;
     std::shared_ptr<int> alive = std::make_shared<int>(0);  // guards delayed continuations
 };

@@ -80,6 +80,6 @@ void QueueRestore::RestoreQueue()
         if (s.state.currentRecord.barcode.extraNumber == 0)
             s.state.currentRecord.barcode = entry;
     }
-    s.form.setText(Control::PackUnitEdit, QString::number(s.state.currentRecord.platesPerPackage));
+    s.presenter.ShowPlatesPerPackage(s.state.currentRecord.platesPerPackage);
     s.state.restoring = false;
 }
