@@ -72,6 +72,10 @@ public:
     void answerAdmin(std::optional<AdminResult> result) { push(Kind::Admin).admin = result; }
     void answerIpSettings(std::optional<IpSettings> s) { push(Kind::IpSettings).ip = std::move(s); }
 
+    // Runs `action` while the next question is open, before it is answered: events that
+    // reach the station meanwhile.
+    void whileAsked(std::function<void()> action) { whileOpen = std::move(action); }
+
     bool scriptDone() const { return script.empty(); }
     // The error boxes shown so far; the test has looked at them.
     std::vector<Notice> takeNotices() { return std::exchange(notices, {}); }
@@ -200,6 +204,9 @@ private:
 
     std::optional<Answer> next(Kind kind, const QString& text)
     {
+        // What happens on the line while the question is open.
+        if (auto action = std::exchange(whileOpen, {}))
+            action();
         if (script.empty()) {
             ADD_FAILURE() << "unexpected " << kindName(kind) << ": " << text.toStdString();
             return std::nullopt;
@@ -216,4 +223,5 @@ private:
 
     std::deque<Answer> script;
     std::vector<Notice> notices;
+    std::function<void()> whileOpen;
 };

@@ -136,9 +136,14 @@ void DatabaseConnection::OnConnected()
 
 bool DatabaseConnection::OnConnectionLost()
 {
-    StartReconnecting();
     if (s.emergencyMode)
         return true;
+    if (!everConnected) {
+        // Still the first connection of the run: its outcome brings the questions.
+        view.SetErrMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
+        return false;
+    }
+    StartReconnecting();
     // A second failure while the password is asked changes nothing.
     if (lostPromptOpen)
         return false;

@@ -367,6 +367,9 @@ int BarcodeIntake::TryStartJob(BarcodeFields& fields)
 {
     s.state.currentRecord.jobNumber = fields.jobNumber;
     CDB_OBJs& database = s.components.database;
+    // Without a database a job is taken unchecked only in emergency mode.
+    if (!database.IsConnected() && database.IsBound() && !s.emergencyMode)
+        return ConnectionLost;
     if (database.IsConnected() && database.ReadJob(s.state.currentRecord) == 0) {
         if (!database.IsConnected())
             return ConnectionLost;

@@ -53,7 +53,9 @@ BatchNumbers::Outcome BatchNumbers::GetBatch(BarcodeFields& fields)
     }
     CDB_OBJs& database = s.components.database;
     bool offline = !database.IsConnected();
-    if (!offline && database.ReadBatch(fields) < 0 && !database.IsConnected()) {
+    const bool lost = offline ? database.IsBound() && !s.emergencyMode
+                              : database.ReadBatch(fields) < 0 && !database.IsConnected();
+    if (lost) {
         // Lost while asking: no batch is known then, which is not the same as none stored.
         if (!view.ConnectionLost())
             return Refused;

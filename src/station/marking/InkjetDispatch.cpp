@@ -3,6 +3,7 @@
 #include "CSettings.h"
 #include "FixedText.h"
 #include "FormTimers.h"
+#include "FramePort.h"
 #include "M600Control.h"
 #include "OperatorUi.h"
 #include "ProductionRecord.h"
@@ -60,26 +61,41 @@ int InkjetDispatch::SendToInkjet(const ProductionRecord& record, bool force)
     }
 
     status("Sende Daten an InkJet");
-    // Taken before the transfer: a refused transfer is not repeated with the same data
-    // unless forced.
-    lastSent = record.barcode;
     status("Sende Daten an InkJet");
     s.state.resendLayout = false;
     int16_t result = 0;
     if (s.settings.InkjetType == static_cast<int>(InkjetType::M600)) {
         s.components.m600.SetPiecesPerPackage(static_cast<int16_t>(record.platesPerPackage & 0xffff));
         result = s.components.m600.SendPrintData(record);
-        if (force && s.settings.Apci1500ForM600 && s.components.ioBoard.isPresent())
-            s.components.ioBoard.SetChannel(static_cast<int16_t>(s.settings.M600ApciPort), 1);
     }
-    if (result == 0) {
-        status("Daten an InkJet gesendet");
-    } else {
+    if (result != 0) {
+        // The printer still holds the data before: nothing counts as sent, the transfer is
+        // tried again in 4 s, and the failure stays in view until one succeeds.
+        sendFailed = true;
+        s.timers.start(formtimer::InkjetResend, kRetryMs);
         status("Fehler beim Senden der Daten an InkJet");
         s.components.m600.ResetMessages(0);
-        status("InkJet Status gelesen");
+        ShowFailure();
+        s.ui.waitCursor(false);
+        return 1;
     }
+    lastSent = record.barcode;
+    if (sendFailed) {
+        sendFailed = false;
+        ShowFailure();
+    }
+    status("Daten an InkJet gesendet");
+    // The print is triggered only with the new data at the printer.
+    if (force && s.settings.Apci1500ForM600 && s.components.ioBoard.isPresent())
+        s.components.ioBoard.SetChannel(static_cast<int16_t>(s.settings.M600ApciPort), 1);
     return finish();
+}
+
+void InkjetDispatch::ShowFailure()
+{
+    if (s.frame)
+        s.frame->setLinkText(Link::Marking, sendFailed ? QStringLiteral("InkJet: Daten nicht übertragen") : QString(),
+                             sendFailed);
 }
 
 void InkjetDispatch::SendToInkjet(bool force)
@@ -90,7 +106,9 @@ void InkjetDispatch::SendToInkjet(bool force)
 void InkjetDispatch::OnRetryTimer()
 {
     s.timers.stop(formtimer::InkjetResend);
-    SendToInkjet(s.state.currentRecord, true);
+    // After a refused transfer the data the printer should hold now; while the M600 is
+    // still initialising, the last accepted package.
+    SendToInkjet(sendFailed ? s.state.jobRecord : s.state.currentRecord, true);
 }
 
 void InkjetDispatch::OnChannelChanged(int16_t channel, int16_t /*value*/)

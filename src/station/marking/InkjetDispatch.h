@@ -40,8 +40,12 @@ public:
     const BarcodeFields& lastSentFields() const { return lastSent; }
     bool statusReadToggle() const { return statusToggle; }
 
+    // The last transfer was refused by the printer.
+    bool lastTransferFailed() const { return sendFailed; }
+
 private:
     void status(const char* text);
+    void ShowFailure();
 
     const StationServices& s;
     StationView& view;
@@ -50,4 +54,5 @@ private:
     BarcodeFields lastSent;
     // Every second skipped transfer asks the M600 for its messages.
     bool statusToggle = false;
+    bool sendFailed = false;
 };

@@ -192,7 +192,7 @@ CTessanoDoc::ReadResult CTessanoDoc::Read(const QString& path, CPrintList& list)
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
     // A device or pipe named as the state file would never end; only regular files are read.
     if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
         return ReadResult::Unreadable;
