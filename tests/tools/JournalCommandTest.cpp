@@ -31,6 +31,7 @@ struct Case {
     QStringList expectedArgs;  // empty: journalctl must not run
     QStringList outContains;
     const char* errContains;
+    bool journalPresent = true;
 };
 
 class JournalCommand : public ::testing::TestWithParam<Case> {
@@ -69,7 +70,7 @@ TEST_P(JournalCommand, RunsJournalctlAndPrintsTheShift)
     const Case& c = GetParam();
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code = runJournalCommand(c.args, o, e, fakeJournalctl(c));
+    const int code = runJournalCommand(c.args, o, e, {fakeJournalctl(c), c.journalPresent});
     o.flush();
     e.flush();
     EXPECT_EQ(code, c.expectedCode) << qPrintable(err);
@@ -79,7 +80,7 @@ TEST_P(JournalCommand, RunsJournalctlAndPrintsTheShift)
     EXPECT_TRUE(err.contains(QString::fromUtf8(c.errContains))) << qPrintable(err);
 }
 
-const QStringList kBase = {QStringLiteral("--no-pager"), QStringLiteral("--output=json"), QStringLiteral("--quiet")};
+const QStringList kBase = {QStringLiteral("--no-pager"), QStringLiteral("--output=json")};
 const QString kOurs = QStringLiteral("SYSLOG_IDENTIFIER=tessano");
 
 QString at(qint64 seconds)
@@ -106,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
               QStringLiteral("\"priority\": 4")},
              ""},
         Case{"NothingYet", {}, "", "", 0, 0, kBase + QStringList{kOurs}, {}, "Keine Einträge."},
-        Case{"NoJournalHere", {}, "", "No journal files were found.\n", 1, 3, kBase + QStringList{kOurs}, {},
+        Case{"JournalctlFindsNone", {}, "", "No journal files were found.\n", 1, 3, kBase + QStringList{kOurs}, {},
              "Kein Journal gefunden."},
+        Case{"NoJournaldNoFiles", {}, "", "", 0, 3, {}, {}, "Kein Journal gefunden.", false},
         Case{"JournalctlFails", {}, "", "Failed to open journal: Permission denied", 1, 1,
              kBase + QStringList{kOurs}, {}, "Permission denied"},
         Case{"JobIsNoNumber", {QStringLiteral("--job"), QStringLiteral("41003;rm")}, "", "", 0, 2, {}, {},
@@ -120,7 +122,7 @@ TEST(JournalCommandWithoutJournalctl, SaysThatThereIsNoJournal)
 {
     QString out, err;
     QTextStream o(&out), e(&err);
-    EXPECT_EQ(runJournalCommand({}, o, e, QString()), 3);
+    EXPECT_EQ(runJournalCommand({}, o, e, {QString(), true}), 3);
     e.flush();
     EXPECT_TRUE(err.contains(QStringLiteral("journalctl nicht gefunden"))) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("Standardfehlerausgabe"))) << qPrintable(err);

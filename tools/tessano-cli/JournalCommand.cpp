@@ -3,6 +3,8 @@
 #include "ExitCodes.h"
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -96,7 +98,7 @@ QString parseJournalQuery(const QStringList& args, JournalQuery& query)
 
 QStringList journalctlArguments(const JournalQuery& query)
 {
-    QStringList args = {QStringLiteral("--no-pager"), QStringLiteral("--output=json"), QStringLiteral("--quiet")};
+    QStringList args = {QStringLiteral("--no-pager"), QStringLiteral("--output=json")};
     if (!query.since.isEmpty())
         args << QStringLiteral("--since=") + query.since;
     if (!query.until.isEmpty())
@@ -131,13 +133,29 @@ QString formatJournalEntry(const QJsonObject& entry)
     return line;
 }
 
-int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+// journalctl says nothing when it finds no journal for a match, so look for one first.
+JournalSource JournalSource::ofThisSystem()
 {
-    return runJournalCommand(args, out, err, QStandardPaths::findExecutable(QStringLiteral("journalctl")));
+    JournalSource source;
+    source.journalctl = QStandardPaths::findExecutable(QStringLiteral("journalctl"));
+    source.journalPresent = QFileInfo::exists(QStringLiteral("/run/systemd/journal/socket"));
+    for (const char* folder : {"/run/log/journal", "/var/log/journal"}) {
+        QDirIterator files(QString::fromLatin1(folder), {QStringLiteral("*.journal")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (files.hasNext())
+            source.journalPresent = true;
+    }
+    return source;
 }
 
-int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err, const QString& journalctl)
+int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
+    return runJournalCommand(args, out, err, JournalSource::ofThisSystem());
+}
+
+int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err, const JournalSource& source)
+{
+    const QString& journalctl = source.journalctl;
     JournalQuery query;
     if (const QString problem = parseJournalQuery(args, query); !problem.isEmpty()) {
         err << problem << '\n';
@@ -149,6 +167,10 @@ int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& er
         "Protokoll auf die Standardfehlerausgabe (z. B. in die Datei, in die sie umgeleitet ist).\n");
     if (journalctl.isEmpty()) {
         err << "journalctl nicht gefunden. " << absent;
+        return cli::ExitUnavailable;
+    }
+    if (!source.journalPresent) {
+        err << "Kein Journal gefunden. " << absent;
         return cli::ExitUnavailable;
     }
     QProcess process;

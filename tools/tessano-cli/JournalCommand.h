@@ -21,6 +21,14 @@ QStringList journalctlArguments(const JournalQuery& query);
 // One entry of journalctl's JSON output as a line (lines after the first indented).
 QString formatJournalEntry(const QJsonObject& entry);
 
-// `journalctl`: the program to run; empty when there is none on this system.
-int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err, const QString& journalctl);
+// Where the journal is read from: journalctl (empty when there is none on this system), and
+// whether there is a journal at all (journald running, or journal files on disk).
+struct JournalSource {
+    QString journalctl;
+    bool journalPresent = false;
+
+    static JournalSource ofThisSystem();
+};
+
+int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err, const JournalSource& source);
 int runJournalCommand(const QStringList& args, QTextStream& out, QTextStream& err);
