@@ -186,8 +186,10 @@ Journal::Sink Journal::activeSink()
 }
 
 // systemd sets JOURNAL_STREAM to "device:inode" of the stream it connected to standard
-// error; it only counts while standard error is still that stream. INVOCATION_ID is set for
-// every process of a unit, whatever its output is connected to.
+// error; it only counts while standard error is still that stream (a terminal started by a
+// service inherits the variable, but its shells write to the terminal). INVOCATION_ID is set
+// for every process of a unit: without JOURNAL_STREAM it marks a unit whose output goes to a
+// file or nowhere, where the journal is the place to look.
 bool Journal::runningUnderSystemd()
 {
     const QByteArray stream = qgetenv("JOURNAL_STREAM");
@@ -203,6 +205,7 @@ bool Journal::runningUnderSystemd()
                 && inode == static_cast<qulonglong>(info.st_ino))
                 return true;
         }
+        return false;
     }
     return !qgetenv("INVOCATION_ID").isEmpty();
 }

@@ -2,8 +2,9 @@
 // The station's message handler. Every Qt message (qCInfo, qWarning, JournalEvent ...) goes
 //   - to the systemd journal, with the fields MESSAGE, PRIORITY, CATEGORY, CODE_FILE,
 //     CODE_LINE, CODE_FUNC, SYSLOG_IDENTIFIER and the event's own fields, when the program
-//     runs under systemd ($JOURNAL_STREAM names our standard error, or $INVOCATION_ID is
-//     set); a message the journal does not take goes to standard error instead;
+//     runs under systemd ($JOURNAL_STREAM names our standard error, or there is no
+//     $JOURNAL_STREAM but an $INVOCATION_ID); a message the journal does not take goes to
+//     standard error instead;
 //   - to standard error otherwise, one line each:
 //       2024-05-17 09:42:00.123 I tessano.pallet: Palette übergeben JOB=41003 PALLET=24051703
 // Password hash strings are blanked in texts and fields on both ways.

@@ -97,16 +97,18 @@ protected:
         });
     }
 
-    QStringList pdfs() const
+    // The queue's PDFs of jobs named `title` (the PDF queue names its files after the job,
+    // so tests running side by side keep apart).
+    static QStringList pdfs(const QString& title)
     {
-        return QDir(env("TESSANO_TEST_CUPS_PDF_DIR")).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        return QDir(env("TESSANO_TEST_CUPS_PDF_DIR")).entryList({title + QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     }
 
-    // The first PDF that is not in `before` once the queue has written it whole.
-    QString waitForNewPdf(const QStringList& before) const
+    // The first PDF of `title` that is not in `before` once the queue has written it whole.
+    QString waitForNewPdf(const QString& title, const QStringList& before) const
     {
         for (int waited = 0; waited < 60000; waited += 250) {
-            for (const QString& name : pdfs()) {
+            for (const QString& name : pdfs(title)) {
                 if (before.contains(name))
                     continue;
                 const QString path = QDir(env("TESSANO_TEST_CUPS_PDF_DIR")).filePath(name);
@@ -133,7 +135,9 @@ TEST_P(CupsPrintTicket, ArrivesAsOnePageWithItsPalletBarcode)
 {
     QtPrintPort& p = port(queue);
     ASSERT_FALSE(p.printsToPdfFolder());
-    const QStringList before = pdfs();
+    const QString title = GetParam() == PrintDestination::PrinterDialog ? QStringLiteral("Palette_Dialog")
+                                                                        : QStringLiteral("Palette_Direkt");
+    const QStringList before = pdfs(title);
     if (GetParam() == PrintDestination::PrinterDialog) {
         // The operator confirms the printer dialog with the station's printer chosen.
         QTimer::singleShot(500, [] {
@@ -142,11 +146,11 @@ TEST_P(CupsPrintTicket, ArrivesAsOnePageWithItsPalletBarcode)
             dialog->accept();
         });
     }
-    ASSERT_TRUE(p.BeginJob({GetParam(), 1, 1, QStringLiteral("Stückliste Palette")})) << qPrintable(p.error());
+    ASSERT_TRUE(p.BeginJob({GetParam(), 1, 1, title})) << qPrintable(p.error());
     EXPECT_EQ(printer.printerName(), queue);
     ASSERT_EQ(printTicket(p), PrintOutcome::Printed) << qPrintable(p.error());
 
-    const QString pdf = waitForNewPdf(before);
+    const QString pdf = waitForNewPdf(title, before);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
     const QString info = run(QStringLiteral("pdfinfo"), {pdf}).value_or(QString());
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << qPrintable(info);
@@ -192,14 +196,15 @@ TEST_P(CupsRefusal, RefusesTheJobWithTheOperatorsMessage)
     ASSERT_EQ(printer.printerName(), name);
     if (!*c.queueVariable)
         run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
-    const QStringList before = pdfs();
+    const QString title = QStringLiteral("Abgewiesen_") + QLatin1String(c.name);
+    const QStringList before = pdfs(title);
 
-    EXPECT_FALSE(p.BeginJob({PrintDestination::DefaultPrinter, 1, 1, QStringLiteral("Stückliste Palette")}));
+    EXPECT_FALSE(p.BeginJob({PrintDestination::DefaultPrinter, 1, 1, title}));
     EXPECT_EQ(p.error(), QString::fromUtf8(c.text).arg(name));
     EXPECT_EQ(p.PrintPages(QStringLiteral("Palette.pdf"), [](TicketSurface&, int) { return true; }), PrintOutcome::Failed)
         << "no job is open";
     QTest::qWait(1000);
-    EXPECT_EQ(pdfs(), before);
+    EXPECT_EQ(pdfs(title), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -203,8 +203,10 @@ TEST(JournalChoice, SystemdOnlyWhenOurStandardErrorIsItsStreamOrAUnitStartedUs)
         {{}, {}, false},
         {ours, {}, true},
         {other, {}, false},          // inherited from a unit, but our output goes elsewhere
+        {other, "5dd87ea2cff84281becf978345199c6f", false},  // a shell in a service's terminal
+        {ours, "5dd87ea2cff84281becf978345199c6f", true},
         {"kaputt", {}, false},
-        {{}, "5dd87ea2cff84281becf978345199c6f", true},
+        {{}, "5dd87ea2cff84281becf978345199c6f", true},  // a unit whose output is a file
     };
     for (const Case& c : cases) {
         c.stream.isNull() ? qunsetenv("JOURNAL_STREAM") : qputenv("JOURNAL_STREAM", c.stream);
