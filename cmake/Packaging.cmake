@@ -10,11 +10,12 @@ set(CPACK_PACKAGE_VENDOR Qorm)
 set(CPACK_PACKAGE_CONTACT "Qorm Tessano <tessano@qorm.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "station controller of a printing-plate packing machine")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Tessano takes in the barcode of every package of plates (line scanner, hand entry or\n"
-  "the line's PLC), finds its job, batch and stack, queues it, has it marked by an inkjet\n"
-  "or a label printer, and prints the pallet ticket when a pallet is full. The queue\n"
-  "survives a restart. The package holds the station, tessano-cli, the user service that\n"
-  "restarts the station after a crash, and an autostart entry for a kiosk login.")
+  "Tessano takes in the barcode of every package of plates (line scanner, hand\n"
+  "entry or the line's PLC), finds its job, batch and stack, queues it, has it\n"
+  "marked by an inkjet or a label printer, and prints the pallet ticket when a\n"
+  "pallet is full. The queue survives a restart. The package holds the station,\n"
+  "tessano-cli, the user service that restarts the station after a crash, and an\n"
+  "autostart entry for a kiosk login.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

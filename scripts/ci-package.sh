@@ -20,7 +20,7 @@ homes=("$HOME/.local/share/applications" "$HOME/.local/share/mime" "$HOME/.local
 stamp=$(mktemp)
 work=$(mktemp -d /tmp/tessano-ci-package.XXXXXX)
 trap 'rm -rf "$work" "$stamp"' EXIT
-apt-get install -y --reinstall "./$deb"
+apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "./$deb"
 for dir in "${homes[@]}"; do
   [ -z "$(find "$dir" -newer "$stamp" 2>/dev/null | head -n 1)" ] || fail "installing wrote into $dir"
 done
@@ -72,6 +72,6 @@ echo "demo: exit 0, $tickets ticket PDF(s), valid state file"
 echo "== user service: restart of a killed station"
 tests/install/service-restart.sh --installed
 
-apt-get remove -y tessano >/dev/null
+apt-get remove -y -o DPkg::Lock::Timeout=600 tessano >/dev/null
 [ ! -e /usr/bin/tessano ] || fail "removing the package left /usr/bin/tessano"
 echo "package test: all checks passed"

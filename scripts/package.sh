@@ -30,7 +30,7 @@ deb=$(ls "$build"/tessano_*.deb)
 
 echo "== lintian $deb" >&2
 status=0
-lintian --no-tag-display-limit --display-info "$deb" >"$build/lintian.txt" 2>&1 || status=$?
+lintian --tag-display-limit 0 --display-info "$deb" >"$build/lintian.txt" 2>&1 || status=$?
 cat "$build/lintian.txt" >&2
 errors=$(grep -c '^E:' "$build/lintian.txt" || true)
 warnings=$(grep -c '^W:' "$build/lintian.txt" || true)

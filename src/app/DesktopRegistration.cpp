@@ -99,7 +99,8 @@ QString DesktopRegistration::desktopEntry(const QString& executable)
         "Icon=tessano\n"
         "Terminal=false\n"
         "MimeType=%2;\n"
-        "Categories=Office;\n").arg(exec, QLatin1String(kMimeType));
+        "Categories=Office;\n"
+        "Keywords=Verpackung;Palette;Barcode;Palettenzettel;\n").arg(exec, QLatin1String(kMimeType));
 }
 
 QByteArray DesktopRegistration::mimeInfo()
