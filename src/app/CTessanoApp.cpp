@@ -13,6 +13,8 @@
 #include "DesktopRegistration.h"
 #include "FormModel.h"
 #include "InstanceGuard.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "OperatorDialogs.h"
 #include "OperatorUi.h"
 #include "PluginFolder.h"
@@ -101,7 +103,7 @@ bool CTessanoApp::InitInstance()
         return true;
     // 9. Document, frame and form; the window opens in the normal state.
     if (!createWindows()) {
-        exitStatus = 1;
+        exitStatus = CommandLine::ExitFailure;
         return false;
     }
     // 10. The pop-up library; its absence is reported and the station runs on.
@@ -121,9 +123,10 @@ bool CTessanoApp::refuseSecondInstance()
         return false;
     }
     instanceGuard->askRunningInstanceToRaise();
+    JournalEvent(lcApp()).warning(QStringLiteral("Start abgelehnt: Tessano läuft schon"));
     ui->messageBox(kAlreadyRunningText, QStringLiteral("Tessano"), msgbox::Stop);
     instanceGuard.reset();
-    exitStatus = 1;
+    exitStatus = CommandLine::ExitAlreadyRunning;
     return true;
 }
 
@@ -137,7 +140,7 @@ bool CTessanoApp::handleRegistration()
                               : registration.uninstall();
     if (!error.isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(error));
-    exitStatus = error.isEmpty() ? 0 : 1;
+    exitStatus = error.isEmpty() ? CommandLine::ExitOk : CommandLine::ExitFailure;
     return true;
 }
 
@@ -147,8 +150,12 @@ void CTessanoApp::loadSettings()
     const QString error = LoadSettings(settingsRecord, inkJet, *store);
     // The station runs on its defaults when the file cannot be used; nothing is shown.
     if (!error.isEmpty())
-        qWarning("Tessano: %s", qUtf8Printable(error));
+        JournalEvent(lcConfig()).file(store->path()).reason(error).warning(QStringLiteral("Tessano: %1").arg(error));
     settingsLoaded = true;
+    JournalEvent(lcApp()).station(QString::number(settingsRecord.AppNr)).file(store->path())
+        .info(QStringLiteral("Tessano %1 gestartet").arg(applicationVersion()));
+    journalledSettings = SettingsJournal::snapshot(settingsRecord, inkJet);
+    SettingsJournal::logDump(journalledSettings, store->path());
 }
 
 void CTessanoApp::saveSettings()
@@ -163,8 +170,7 @@ void CTessanoApp::saveSettings()
     const QString error = SaveSettings(settingsRecord, *store);
     if (documentOpened)
         settingsRecord.SavePath = openedDocument;
-    if (!error.isEmpty())
-        qWarning("Tessano: %s", qUtf8Printable(error));
+    journalSettingsSaved(error);
 }
 
 void CTessanoApp::saveAllSettings()
@@ -172,9 +178,22 @@ void CTessanoApp::saveAllSettings()
     saveSettings();
     if (!store)
         return;
-    const QString error = SaveInkjetSettings(inkJet, *store);
-    if (!error.isEmpty())
-        qWarning("Tessano: %s", qUtf8Printable(error));
+    journalSettingsSaved(SaveInkjetSettings(inkJet, *store));
+}
+
+// Which keys a save changed; a failed save keeps the old state as the one to compare with.
+void CTessanoApp::journalSettingsSaved(const QString& error)
+{
+    if (!error.isEmpty()) {
+        JournalEvent(lcConfig()).file(store->path()).reason(error).warning(QStringLiteral("Tessano: %1").arg(error));
+        return;
+    }
+    SettingsJournal::Snapshot now = SettingsJournal::snapshot(settingsRecord, inkJet);
+    const int changed = SettingsJournal::logChanges(journalledSettings, now, store->path());
+    if (changed > 0)
+        JournalEvent(lcConfig()).file(store->path()).count(changed)
+            .info(QStringLiteral("Einstellungen gespeichert, %1 geändert").arg(changed));
+    journalledSettings = std::move(now);
 }
 
 bool CTessanoApp::createWindows()
@@ -336,6 +355,8 @@ void CTessanoApp::ExitInstance()
     if (settingsLoaded)
         saveAllSettings();
     popUps.unload();
+    if (settingsLoaded)
+        JournalEvent(lcApp()).info(QStringLiteral("Tessano beendet (Rückgabewert %1)").arg(exitStatus));
 }
 
 void CTessanoApp::closeWindows()

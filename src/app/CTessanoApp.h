@@ -10,6 +10,7 @@
 #include "InkJetParams.h"
 #include "PopUpLibrary.h"
 #include "QtTimerPort.h"
+#include "SettingsJournal.h"
 
 #include <QApplication>
 
@@ -63,6 +64,7 @@ private:
     void loadSettings();
     void saveSettings();
     void saveAllSettings();
+    void journalSettingsSaved(const QString& error);
     bool createWindows();
     void openDocument(const QString& path);
     void loadPopUpLibrary();
@@ -85,6 +87,8 @@ private:
     CSettings settingsRecord;
     InkJetParams inkJet{};
     bool settingsLoaded = false;
+    // What the settings were at load or the last save, for the journal's change events.
+    SettingsJournal::Snapshot journalledSettings;
     // A ".tsn" file named on the command line, and the state file the settings name.
     std::string openedDocument;
     std::string configuredSavePath;

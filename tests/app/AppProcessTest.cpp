@@ -84,7 +84,7 @@ TEST_F(AppProcessTest, SecondStartIsRefusedAndTouchesNoSetting)
         start(second, arguments);
         ASSERT_TRUE(second.waitForFinished(20000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_EQ(second.exitCode(), 3) << "the service unit does not restart on this code";
         const QString output = QString::fromUtf8(second.readAllStandardError());
         EXPECT_TRUE(output.contains(QStringLiteral(
             "Tessano: Die Applikation 'Tessano' läuft schon und kann nicht nochmal gestartert werden!")))

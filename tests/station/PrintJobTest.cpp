@@ -376,6 +376,41 @@ TEST_F(PrintJobTest, PlcArchiveKeepsTheStackWhenTheBackupCannotBeWritten)
     EXPECT_EQ(state.stackList1.palletCode, kStoredPallet);
 }
 
+// A printer that fails after the list went to the database (the queue did not take the job):
+// the operator is told, the pallet stays handed over once and kept for the reprint, and the
+// station moves on to the next pallet as after a printed ticket.
+class PrintJobPrinterFailed : public PrintJobTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PrintJobPrinterFailed, IsReportedAndThePalletIsKeptForTheReprint)
+{
+    const bool plcMode = GetParam();
+    if (plcMode)
+        directPacking(true);
+    else
+        acceptCorrection();
+    fill(state.stackList1, 5, 0);
+    port.printError = QStringLiteral("Der Drucker Halle2 hat den Druckauftrag nicht angenommen.");
+    EXPECT_CALL(*db, StorePrintList(_)).Times(1);
+
+    job.Execute(CommandId::PrintDirect);
+
+    ASSERT_EQ(port.jobs.size(), 1u);
+    EXPECT_EQ(port.last().outcome, PrintOutcome::Failed);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(port.printError)) << qPrintable(messages[0]);
+    EXPECT_EQ(state.lastPrintedList.palletCode, kStoredPallet);
+    EXPECT_EQ(state.lastPrintedList.entries.size(), 5u);
+    if (plcMode) {
+        EXPECT_EQ(fileList(state.backupPath).entries.size(), 5u) << "the reprint reads the backup";
+        EXPECT_TRUE(state.stackList1.entries.empty());
+    } else {
+        EXPECT_EQ(palletChanges, 1) << "the pallet change archives the list to the backup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PrintJobPrinterFailed, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PlcMode" : "PlainStation"; });
+
 struct CancelCase {
     const char* name;
     bool correctionCancelled;
