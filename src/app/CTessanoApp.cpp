@@ -1,6 +1,7 @@
 #include "CTessanoApp.h"
 
 #include "AboutDialog.h"
+#include "AdminDialog.h"
 #include "AppIcon.h"
 #include "CMainFrame.h"
 #include "CScanners.h"
@@ -174,6 +175,11 @@ void CTessanoApp::saveAllSettings()
     const QString error = SaveInkjetSettings(inkJet, *store);
     if (!error.isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(error));
+    if (deviceChoicesEdited) {
+        deviceChoicesEdited = false;
+        if (const QString deviceError = SaveDeviceChoices(settingsRecord, *store); !deviceError.isEmpty())
+            qWarning("Tessano: %s", qUtf8Printable(deviceError));
+    }
 }
 
 bool CTessanoApp::createWindows()
@@ -232,6 +238,8 @@ bool CTessanoApp::createWindows()
         printOptions.autoCloseMs = 300;
     printPort = std::make_unique<QtPrintPort>(settingsRecord, std::move(printOptions));
     context.printPort = printPort.get();
+    // The Linx message texts are configuration: they lie beside the settings file.
+    context.configDir = QFileInfo(store->path()).absolutePath();
     // The database's status -2: the program ends with exit code 0.
     context.exitProgram = [this](int code) {
         exitStatus = code;
@@ -283,6 +291,7 @@ void CTessanoApp::installDialogs(const DeviceContext& devices)
         registry.bindScanner(scanner);
     };
     OperatorDialogs::install(dialogs, dialogContext);
+    AdminDialog::install(dialogs, *ui, [this] { deviceChoicesEdited = true; });
     ui->setDialogs(std::move(dialogs));
 }
 

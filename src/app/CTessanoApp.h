@@ -85,6 +85,9 @@ private:
     CSettings settingsRecord;
     InkJetParams inkJet{};
     bool settingsLoaded = false;
+    // The administrator form changed a device file or a device's implementation: the next
+    // save of all settings writes them, which are otherwise kept as the file has them.
+    bool deviceChoicesEdited = false;
     // A ".tsn" file named on the command line, and the state file the settings name.
     std::string openedDocument;
     std::string configuredSavePath;

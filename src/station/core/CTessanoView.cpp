@@ -14,6 +14,7 @@
 #include "FramePort.h"
 #include "IDatabase.h"
 #include "InkjetDispatch.h"
+#include "LinxMessages.h"
 #include "M600Control.h"
 #include "MachineControl.h"
 #include "MessageDisplay.h"
@@ -84,7 +85,9 @@ struct CTessanoView::Parts {
                    {}),
           restore(state, c.settings, c.inkJetParams, c.doc, components.database, packages, presenter, c.form,
                   c.frame),
-          configuration(c.settings, c.ui, database, c.emergencyMode)
+          configuration({c.settings, c.inkJetParams, c.ui, database, c.emergencyMode, state.machineTable,
+                         c.saveAllSettings}),
+          linx(c.ui, c.configDir)
     {
     }
 
@@ -102,6 +105,7 @@ struct CTessanoView::Parts {
     DatabaseConnection database;
     QueueRestore restore;
     AdminConfiguration configuration;
+    LinxMessages linx;  // read once, with an inkjet present
     std::unique_ptr<FormInput> input;
     std::unique_ptr<ProductionPath> production;  // barcode intake to pallet change
     std::unique_ptr<InkjetDispatch> inkjet;
@@ -440,6 +444,7 @@ void CTessanoView::SetUpMarkingDevice()
         form.setVisible(Control::M600Control, false);
         form.setEnabled(Control::DelayList, false);
     }
+    p->linx.Load();
     if (!p->delays.SelectDelay(delay))
         ReportError(1, ErrMsgs::kStationError);
 }
@@ -638,6 +643,12 @@ void CTessanoView::ConnectInkjetAndDatabase()
                        }};
     c[IpCommunication] = {[this] { p->database.ToggleServerWindow(); },
                           [this] { return p->database.ServerWindowCommandState(); }};
+
+    p->configuration.SetActions({[&m600](AdminResult code) { m600.RunAdminCode(code); },
+                                 [&m600](int previousType) { m600.AfterAdminSave(previousType); },
+                                 [this](bool fromScanner) { EnableHandInput(fromScanner); },
+                                 [this](bool show) { ShowMisreadGroup(show); }, [this] { RefreshControls(); },
+                                 [this](int mode) { OnPlcMode(mode); }});
 
     p->timers[formtimer::InkjetResend] = [&inkjet] { inkjet.OnRetryTimer(); };
     p->timers[formtimer::M600Init] = [this, &m600] {
