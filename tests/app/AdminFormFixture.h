@@ -6,8 +6,8 @@
 #include "CSettings.h"
 #include "InkJetParams.h"
 #include "Latin1.h"
+#include "WidgetDriver.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,35 +58,9 @@ public:  // the case tables of the tests drive the form through it
     bool shown(const char* name) const { return find(name)->isVisibleTo(dialog.get()); }
     QComboBox* list(const char* name) const { return find<QComboBox>(name); }
 
-    // The administrator opens a drop-down list and picks entry `index` in it.
-    void choose(const char* name, int index)
-    {
-        QComboBox* box = list(name);
-        ASSERT_TRUE(box->isEnabled()) << name;
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        view->setCurrentIndex(box->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_EQ(box->currentIndex(), index) << name;
-    }
-    // Near the left edge: a radio button or check box reacts only on its mark and text.
-    void click(const char* name)
-    {
-        QAbstractButton* button = find<QAbstractButton>(name);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(qMin(6, button->width() / 2), button->height() / 2));
-    }
-    void type(const char* name, const QString& text)
-    {
-        QLineEdit* edit = find<QLineEdit>(name);
-        edit->clear();
-        // QTest types ASCII only; other letters come as the input method would give them.
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(edit, c.toLatin1());
-            else
-                edit->insert(QString(c));
-        }
-    }
+    void choose(const char* name, int index) { ASSERT_TRUE(driver::choose(list(name), index)) << name; }
+    void click(const char* name) { driver::click(find<QAbstractButton>(name)); }
+    void type(const char* name, const QString& text) { driver::type(find<QLineEdit>(name), text); }
     QStringList tabs() const
     {
         QStringList names;
