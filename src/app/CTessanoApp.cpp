@@ -72,7 +72,10 @@ int CTessanoApp::run()
         ExitInstance();
         return exitStatus;
     }
-    exec();
+    // A termination that came while a box of the start-up was open ended only that box's
+    // loop; the main loop would never hear of it.
+    if (!terminationRequested)
+        exec();
     closeWindows();
     ExitInstance();
     return exitStatus;
@@ -90,9 +93,12 @@ bool CTessanoApp::InitInstance()
         qWarning("Tessano: %s", qUtf8Printable(commandLine.error()));
     termination = std::make_unique<TerminationSignals>();
     connect(termination.get(), &TerminationSignals::terminationRequested, this, [this] {
+        terminationRequested = true;
         if (frame)
             frame->close();
-        quit();
+        // exit, not quit: quit does nothing before the main loop runs, and a box of the
+        // start-up must end too.
+        exit(0);
     });
     // 4.-5. Settings, once.
     loadSettings();

@@ -80,6 +80,7 @@ private:
 
     CommandLine commandLine;
     int exitStatus = 0;
+    bool terminationRequested = false;  // SIGTERM / SIGINT received
     // Emergency mode, settings and the inkjet block: read by every part through here.
     bool emergency = false;
     CSettings settingsRecord;

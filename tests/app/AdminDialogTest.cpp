@@ -31,6 +31,10 @@ struct ModeCase {
     bool relaisLabel;
     bool directPacking;
 };
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode;
+}
 
 class ModeLayoutTest : public AdminFormTest, public ::testing::WithParamInterface<ModeCase> {
 protected:

@@ -24,6 +24,10 @@ struct SheetCase {
 };
 
 class InkjetSheetTest : public ::testing::TestWithParam<SheetCase> {};
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 QStringList tabsOf(const CInkJetProps& sheet)
 {
@@ -93,6 +97,10 @@ struct FieldCase {
 };
 
 class LinxPageTest : public ::testing::TestWithParam<FieldCase> {};
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.widget << " stored " << c.stored;
+}
 
 } // namespace
 

@@ -48,6 +48,10 @@ struct FileCase {
     QByteArray bytes;
     QStringList head;  // the entries the file gives; the rest keep their defaults
 };
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LinxFileTest : public LinxMessagesTest, public ::testing::WithParamInterface<FileCase> {};
 
