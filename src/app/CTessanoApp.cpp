@@ -1,6 +1,7 @@
 #include "CTessanoApp.h"
 
 #include "AboutDialog.h"
+#include "AdminDialog.h"
 #include "AppIcon.h"
 #include "CMainFrame.h"
 #include "CScanners.h"
@@ -74,7 +75,10 @@ int CTessanoApp::run()
         ExitInstance();
         return exitStatus;
     }
-    exec();
+    // A termination that came while a box of the start-up was open ended only that box's
+    // loop; the main loop would never hear of it.
+    if (!terminationRequested)
+        exec();
     closeWindows();
     ExitInstance();
     return exitStatus;
@@ -92,9 +96,12 @@ bool CTessanoApp::InitInstance()
         qWarning("Tessano: %s", qUtf8Printable(commandLine.error()));
     termination = std::make_unique<TerminationSignals>();
     connect(termination.get(), &TerminationSignals::terminationRequested, this, [this] {
+        terminationRequested = true;
         if (frame)
             frame->close();
-        quit();
+        // exit, not quit: quit does nothing before the main loop runs, and a box of the
+        // start-up must end too.
+        exit(0);
     });
     // 4.-5. Settings, once.
     loadSettings();
@@ -179,6 +186,11 @@ void CTessanoApp::saveAllSettings()
     if (!store)
         return;
     journalSettingsSaved(SaveInkjetSettings(inkJet, *store));
+    if (deviceChoicesEdited) {
+        deviceChoicesEdited = false;
+        if (const QString deviceError = SaveDeviceChoices(settingsRecord, *store); !deviceError.isEmpty())
+            JournalEvent(lcConfig()).file(store->path()).reason(deviceError).warning(QStringLiteral("Tessano: %1").arg(deviceError));
+    }
 }
 
 // Which keys a save changed; a failed save keeps the old state as the one to compare with.
@@ -252,6 +264,8 @@ bool CTessanoApp::createWindows()
         printOptions.autoCloseMs = 300;
     printPort = std::make_unique<QtPrintPort>(settingsRecord, std::move(printOptions));
     context.printPort = printPort.get();
+    // The Linx message texts are configuration: they lie beside the settings file.
+    context.configDir = QFileInfo(store->path()).absolutePath();
     // The database's status -2: the program ends with exit code 0.
     context.exitProgram = [this](int code) {
         exitStatus = code;
@@ -304,6 +318,7 @@ void CTessanoApp::installDialogs(const DeviceContext& devices)
         registry.bindScanner(scanner);
     };
     OperatorDialogs::install(dialogs, dialogContext);
+    AdminDialog::install(dialogs, *ui, [this] { deviceChoicesEdited = true; });
     ui->setDialogs(std::move(dialogs));
 }
 

@@ -82,6 +82,7 @@ private:
 
     CommandLine commandLine;
     int exitStatus = 0;
+    bool terminationRequested = false;  // SIGTERM / SIGINT received
     // Emergency mode, settings and the inkjet block: read by every part through here.
     bool emergency = false;
     CSettings settingsRecord;
@@ -89,6 +90,9 @@ private:
     bool settingsLoaded = false;
     // What the settings were at load or the last save, for the journal's change events.
     SettingsJournal::Snapshot journalledSettings;
+    // The administrator form changed a device file or a device's implementation: the next
+    // save of all settings writes them, which are otherwise kept as the file has them.
+    bool deviceChoicesEdited = false;
     // A ".tsn" file named on the command line, and the state file the settings name.
     std::string openedDocument;
     std::string configuredSavePath;

@@ -117,6 +117,19 @@ TEST_F(AppProcessTest, OpenedDocumentDoesNotReplaceTheConfiguredStateFile)
     EXPECT_FALSE(settings.contains("linie3.tsn")) << settings.constData();
 }
 
+TEST_F(AppProcessTest, TerminationWhileAStartUpQuestionIsOpenEndsTheProgram)
+{
+    // Without its Linx message texts a station with an inkjet asks at start whether to
+    // create them; nobody answers here.
+    QProcess station;
+    start(station, {}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()) && QFileInfo::exists(settingsFile()), 30000);
+    QTest::qWait(1000);
+    stop(station);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("config/Qorm/DirivErr.txt")));
+}
+
 TEST_F(AppProcessTest, RegistrationSwitchesEndWithoutWindowOrSettings)
 {
     QProcess reg;

@@ -97,6 +97,6 @@ struct AreaParts {
     StationServices services(PrintPort* printPort = nullptr)
     {
         return StationServices{state, settings, params,     emergencyMode, form,  ui,        &frame, timers,
-                               clock, files,    components, machine,       presenter, queue, printPort};
+                               clock, files,    components, machine,       presenter, queue, printPort, {}, {}};
     }
 };

@@ -228,6 +228,8 @@ protected:
         StationContext ctx{settings, params, emergencyMode, st.form, st.ui, &st.frame, st.timers, st.clock, st.doc,
                            {}, {}, {}, {}, {}};
         ctx.workingDir = dir.path();
+        ctx.configDir = dir.path();
+        LinxMessages::WriteDefaultFile(LinxMessages::filePathIn(dir.path()));
         ctx.createDatabase = [this]() -> std::unique_ptr<IDatabase> {
             if (!bindDatabase)
                 return nullptr;

@@ -143,9 +143,11 @@ public:
         auto a = next(Kind::Connect, {});
         return a ? a->connect : std::nullopt;
     }
-    std::optional<AdminResult> adminForm(const AdminFormContext&) override
+    std::optional<AdminResult> adminForm(const AdminFormContext& context) override
     {
         asked.push_back({Kind::Admin, {}, {}, 0});
+        if (onAdmin)
+            onAdmin(context);
         auto a = next(Kind::Admin, {});
         return a ? a->admin : std::nullopt;
     }
@@ -158,6 +160,8 @@ public:
 
     // Runs inside the correction list while it is open, as the operator's clicks would.
     std::function<void(const CorrectionRequest&)> onCorrection;
+    // Runs inside the administrator form while it is open: what the administrator does there.
+    std::function<void(const AdminFormContext&)> onAdmin;
 
     // --- Record ---
     std::vector<Question> asked;

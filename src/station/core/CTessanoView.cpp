@@ -46,8 +46,9 @@ struct CTessanoView::Parts {
           machine(c.settings, components.relais, components.ioBoard),
           messages(c.ui, c.timers),
           files(state, c.settings, c.doc, c.clock),
-          services{state,      c.settings, c.inkJetParams, c.emergencyMode, c.form,  c.ui,     c.frame, c.timers,
-                   c.clock,    files,      components,     machine,         presenter, queue,  c.printPort},
+          services{state,      c.settings, c.inkJetParams, c.emergencyMode, c.form,    c.ui,
+                   c.frame,    c.timers,   c.clock,        files,           components, machine,
+                   presenter,  queue,      c.printPort,    c.saveSettings,  c.saveAllSettings},
           areas(services, view, ctx)
     {
     }
@@ -276,6 +277,7 @@ void CTessanoView::SetUpMarkingDevice()
         form.setVisible(Control::M600Control, false);
         form.setEnabled(Control::DelayList, false);
     }
+    p->areas.linx.Load();
     if (!p->areas.delays.SelectDelay(delay))
         ReportError(1, kStationError);
 }

@@ -40,11 +40,12 @@ StationAreas::StationAreas(const StationServices& services, StationView& v, cons
       printJob(services, v, correction, supplement),
       forwarder(services, v, printJob),
       m600(services, v, delays),
+      linx(services.ui, context.configDir),
       inkjet(services, v, m600),
       database(services, v, articles, context.createServerWindow),
       restore(services, intakeQueue),
-      configuration(services, database),
-      input(services, v, context.saveSettings),
+      configuration(services, v, database, m600),
+      input(services, v),
       s(services),
       view(v)
 {

@@ -11,6 +11,7 @@
 #include "FormInput.h"
 #include "InkjetDispatch.h"
 #include "IntakeQueue.h"
+#include "LinxMessages.h"
 #include "M600Control.h"
 #include "PalletChange.h"
 #include "PalletForwarder.h"
@@ -49,6 +50,7 @@ public:
     PrintJob printJob;
     PalletForwarder forwarder;
     M600Control m600;
+    LinxMessages linx;  // read once, with an inkjet present
     InkjetDispatch inkjet;
     DatabaseConnection database;
     QueueRestore restore;

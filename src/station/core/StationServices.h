@@ -4,6 +4,8 @@
 // state files, the device components, the machine control, the presenter and the queue.
 // CTessanoView builds it once and hands it to each area, so a new shared dependency is
 // added here and nowhere else.
+#include <functional>
+
 class CSettings;
 class ClockPort;
 class FormModel;
@@ -35,4 +37,8 @@ struct StationServices {
     FormPresenter& presenter;
     QueueModel& queue;            // the on-screen queue
     PrintPort* printPort;         // null: nothing can be printed
+    // Write the main sections of the settings (an operator's change on the form), or all of
+    // them with the inkjet section (the administrator saved). Empty: nothing is written.
+    std::function<void()> saveSettings;
+    std::function<void()> saveAllSettings;
 };

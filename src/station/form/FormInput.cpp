@@ -22,8 +22,7 @@ int fieldValue(const QString& text)
 
 } // namespace
 
-FormInput::FormInput(const StationServices& services, StationView& v, std::function<void()> saveSettingsFn)
-    : s(services), view(v), saveSettings(std::move(saveSettingsFn))
+FormInput::FormInput(const StationServices& services, StationView& v) : s(services), view(v)
 {
 }
 
@@ -56,8 +55,9 @@ void FormInput::OnBarcodeSourceSelected(int index)
     s.presenter.EnableHandInput(s.settings.InputFromScanner != 0);
     if (s.settings.InputFromScanner && s.settings.ScannerPort != 0)
         s.components.scanner.OpenScanner(static_cast<int16_t>(s.settings.ScannerPort), s.state.scannerMode);
-    if (saveSettings)
-        saveSettings();
+    // The barcode source is kept across a restart.
+    if (s.saveSettings)
+        s.saveSettings();
 }
 
 void FormInput::OnFocusEntered(Control c)

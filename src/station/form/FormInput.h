@@ -13,8 +13,7 @@ public:
     static constexpr int kMinMisreads = 1;
     static constexpr int kMaxMisreads = 9;
 
-    // saveSettings writes the main sections of the settings (barcode source changed).
-    FormInput(const StationServices& services, StationView& view, std::function<void()> saveSettings);
+    FormInput(const StationServices& services, StationView& view);
 
     // Every change of "Max:" takes effect at once.
     void OnMaxMisreadsEdited(const QString& text);
@@ -27,5 +26,4 @@ public:
 private:
     const StationServices& s;
     StationView& view;
-    std::function<void()> saveSettings;
 };
