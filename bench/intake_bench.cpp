@@ -11,7 +11,7 @@
 #include "FormModel.h"
 #include "InkJetParams.h"
 #include "OperatorUi.h"
-#include "ProductionPath.h"
+#include "StationAreas.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
 #include "StationContext.h"
@@ -87,7 +87,7 @@ void BM_IntakeVsSave(benchmark::State& state)
 {
     QTemporaryDir dir(benchFolder() + QStringLiteral("/intake-bench-XXXXXX"));
     BenchStation station(dir.path());
-    BarcodeIntake& intake = station.view->production().intake();
+    BarcodeIntake& intake = station.view->areas().barcodes;
     ProductionState& s = station.view->state();
     QueueModel& queue = station.view->queue();
 

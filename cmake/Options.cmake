@@ -25,7 +25,8 @@ function(tessano_add_gtest name)
     set(T_MAIN core)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE tessano_options tessano_test_main_${T_MAIN} ${T_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE tessano_options tessano_test_main_${T_MAIN} tessano_test_support ${T_LIBS}
+    GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSANO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-serialport-dev
-  libgl-dev libzint-dev libsqlite3-dev libpq-dev libsodium-dev libmodbus-dev
+  libgl-dev libzint-dev libsqlite3-dev libpq-dev libsodium-dev libsystemd-dev libcups2-dev libmodbus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql sqlite3
   fonts-liberation poppler-utils zbar-tools xvfb x11-utils xauth imagemagick
+  cups printer-driver-cups-pdf systemd lintian desktop-file-utils
 )
 if [ "${TESSANO_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

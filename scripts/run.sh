@@ -30,7 +30,7 @@ rm -f "$demo/station.png"
 status=0
 QT_QPA_PLATFORM=offscreen build/bin/tessano --demo --demo-dir "$demo" --demo-seconds "$seconds" \
   --demo-pace "${TESSANO_DEMO_PACE:-300}" >"$demo/tessano.log" 2>&1 || status=$?
-grep -E '^Tessano-Demo' "$demo/tessano.log" || true
+grep -E 'Tessano-Demo' "$demo/tessano.log" || true
 
 tickets=$(find "$demo/Tickets" -maxdepth 1 -name '*.pdf' 2>/dev/null | wc -l)
 echo

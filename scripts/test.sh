@@ -17,5 +17,6 @@ fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$(nproc)"
 
-# The database contract tests also run against PostgreSQL: start a throw-away server.
-exec scripts/with-postgres.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The database contract tests also run against PostgreSQL, the ticket tests against a print
+# service: start a throw-away server of each.
+exec scripts/with-postgres.sh scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -166,6 +166,22 @@ void CMainFrame::setPaneText(int pane, const QString& text, bool alarm)
         statusPanes->setPaneText(pane, text, alarm);
 }
 
+void CMainFrame::setLinkText(Link link, const QString& text, bool alarm)
+{
+    links[link] = {text, alarm};
+    if (!statusPanes)
+        return;
+    QStringList texts;
+    bool anyAlarm = false;
+    for (const auto& [which, state] : links) {
+        if (state.first.isEmpty())
+            continue;
+        texts << state.first;
+        anyAlarm = anyAlarm || state.second;
+    }
+    statusPanes->setLinkTexts(texts, anyAlarm);
+}
+
 void CMainFrame::setDocumentTitleSource(std::function<QString(const QString&)> source)
 {
     documentTitle = std::move(source);

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class LockKeyState;
@@ -48,6 +49,7 @@ public:
     // --- FramePort ---
     void setStatusText(const QString& text) override;
     void setPaneText(int pane, const QString& text, bool alarm) override;
+    void setLinkText(Link link, const QString& text, bool alarm) override;
     // The form's title text; the window shows frameTitle() of the document title made of it.
     void setWindowTitle(const QString& formTitle) override;
     void fitToForm() override;
@@ -71,4 +73,6 @@ private:
     std::unique_ptr<LockKeyState> lockKeys;
     PaneStatusBar* statusPanes = nullptr;
     QHash<int, QAction*> actions;
+    // Text and alarm of each link, in the order of Link.
+    std::map<Link, std::pair<QString, bool>> links;
 };

@@ -1,6 +1,7 @@
 #include "CTessanoApp.h"
 
 #include "AboutDialog.h"
+#include "AdminDialog.h"
 #include "AppIcon.h"
 #include "CMainFrame.h"
 #include "CScanners.h"
@@ -13,6 +14,8 @@
 #include "DesktopRegistration.h"
 #include "FormModel.h"
 #include "InstanceGuard.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "OperatorDialogs.h"
 #include "OperatorUi.h"
 #include "PluginFolder.h"
@@ -22,6 +25,7 @@
 #include "QueueModel.h"
 #include "SettingsIo.h"
 #include "SettingsStore.h"
+#include "StateFiles.h"
 #include "StationContext.h"
 #include "TerminationSignals.h"
 #include "TessanoForm.h"
@@ -71,7 +75,10 @@ int CTessanoApp::run()
         ExitInstance();
         return exitStatus;
     }
-    exec();
+    // A termination that came while a box of the start-up was open ended only that box's
+    // loop; the main loop would never hear of it.
+    if (!terminationRequested)
+        exec();
     closeWindows();
     ExitInstance();
     return exitStatus;
@@ -89,9 +96,12 @@ bool CTessanoApp::InitInstance()
         qWarning("Tessano: %s", qUtf8Printable(commandLine.error()));
     termination = std::make_unique<TerminationSignals>();
     connect(termination.get(), &TerminationSignals::terminationRequested, this, [this] {
+        terminationRequested = true;
         if (frame)
             frame->close();
-        quit();
+        // exit, not quit: quit does nothing before the main loop runs, and a box of the
+        // start-up must end too.
+        exit(0);
     });
     // 4.-5. Settings, once.
     loadSettings();
@@ -100,7 +110,7 @@ bool CTessanoApp::InitInstance()
         return true;
     // 9. Document, frame and form; the window opens in the normal state.
     if (!createWindows()) {
-        exitStatus = 1;
+        exitStatus = CommandLine::ExitFailure;
         return false;
     }
     // 10. The pop-up library; its absence is reported and the station runs on.
@@ -120,9 +130,10 @@ bool CTessanoApp::refuseSecondInstance()
         return false;
     }
     instanceGuard->askRunningInstanceToRaise();
+    JournalEvent(lcApp()).warning(QStringLiteral("Start abgelehnt: Tessano läuft schon"));
     ui->messageBox(kAlreadyRunningText, QStringLiteral("Tessano"), msgbox::Stop);
     instanceGuard.reset();
-    exitStatus = 1;
+    exitStatus = CommandLine::ExitAlreadyRunning;
     return true;
 }
 
@@ -136,7 +147,7 @@ bool CTessanoApp::handleRegistration()
                               : registration.uninstall();
     if (!error.isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(error));
-    exitStatus = error.isEmpty() ? 0 : 1;
+    exitStatus = error.isEmpty() ? CommandLine::ExitOk : CommandLine::ExitFailure;
     return true;
 }
 
@@ -146,8 +157,12 @@ void CTessanoApp::loadSettings()
     const QString error = LoadSettings(settingsRecord, inkJet, *store);
     // The station runs on its defaults when the file cannot be used; nothing is shown.
     if (!error.isEmpty())
-        qWarning("Tessano: %s", qUtf8Printable(error));
+        JournalEvent(lcConfig()).file(store->path()).reason(error).warning(QStringLiteral("Tessano: %1").arg(error));
     settingsLoaded = true;
+    JournalEvent(lcApp()).station(QString::number(settingsRecord.AppNr)).file(store->path())
+        .info(QStringLiteral("Tessano %1 gestartet").arg(applicationVersion()));
+    journalledSettings = SettingsJournal::snapshot(settingsRecord, inkJet);
+    SettingsJournal::logDump(journalledSettings, store->path());
 }
 
 void CTessanoApp::saveSettings()
@@ -162,8 +177,7 @@ void CTessanoApp::saveSettings()
     const QString error = SaveSettings(settingsRecord, *store);
     if (documentOpened)
         settingsRecord.SavePath = openedDocument;
-    if (!error.isEmpty())
-        qWarning("Tessano: %s", qUtf8Printable(error));
+    journalSettingsSaved(error);
 }
 
 void CTessanoApp::saveAllSettings()
@@ -171,9 +185,27 @@ void CTessanoApp::saveAllSettings()
     saveSettings();
     if (!store)
         return;
-    const QString error = SaveInkjetSettings(inkJet, *store);
-    if (!error.isEmpty())
-        qWarning("Tessano: %s", qUtf8Printable(error));
+    journalSettingsSaved(SaveInkjetSettings(inkJet, *store));
+    if (deviceChoicesEdited) {
+        deviceChoicesEdited = false;
+        if (const QString deviceError = SaveDeviceChoices(settingsRecord, *store); !deviceError.isEmpty())
+            JournalEvent(lcConfig()).file(store->path()).reason(deviceError).warning(QStringLiteral("Tessano: %1").arg(deviceError));
+    }
+}
+
+// Which keys a save changed; a failed save keeps the old state as the one to compare with.
+void CTessanoApp::journalSettingsSaved(const QString& error)
+{
+    if (!error.isEmpty()) {
+        JournalEvent(lcConfig()).file(store->path()).reason(error).warning(QStringLiteral("Tessano: %1").arg(error));
+        return;
+    }
+    SettingsJournal::Snapshot now = SettingsJournal::snapshot(settingsRecord, inkJet);
+    const int changed = SettingsJournal::logChanges(journalledSettings, now, store->path());
+    if (changed > 0)
+        JournalEvent(lcConfig()).file(store->path()).count(changed)
+            .info(QStringLiteral("Einstellungen gespeichert, %1 geändert").arg(changed));
+    journalledSettings = std::move(now);
 }
 
 bool CTessanoApp::createWindows()
@@ -233,6 +265,8 @@ bool CTessanoApp::createWindows()
         printOptions.autoCloseMs = 300;
     printPort = std::make_unique<QtPrintPort>(settingsRecord, std::move(printOptions));
     context.printPort = printPort.get();
+    // The Linx message texts are configuration: they lie beside the settings file.
+    context.configDir = QFileInfo(store->path()).absolutePath();
     // The database's status -2: the program ends with exit code 0.
     context.exitProgram = [this](int code) {
         exitStatus = code;
@@ -265,7 +299,8 @@ void CTessanoApp::openDocument(const QString& path)
     openedDocument = QFileInfo(path).absoluteFilePath().toStdString();
     configuredSavePath = settingsRecord.SavePath;
     settingsRecord.SavePath = openedDocument;
-    doc->SetPathName(QString::fromStdString(openedDocument));
+    if (controller)
+        controller->stateFiles().UseStateFileAsDocument();
 }
 
 // The production steps' dialogs. The hand-entry dialog's scanner is the implementation the
@@ -284,6 +319,7 @@ void CTessanoApp::installDialogs(const DeviceContext& devices)
         registry.bindScanner(scanner);
     };
     OperatorDialogs::install(dialogs, dialogContext);
+    AdminDialog::install(dialogs, *ui, [this] { deviceChoicesEdited = true; });
     ui->setDialogs(std::move(dialogs));
 }
 
@@ -335,6 +371,8 @@ void CTessanoApp::ExitInstance()
     if (settingsLoaded)
         saveAllSettings();
     popUps.unload();
+    if (settingsLoaded)
+        JournalEvent(lcApp()).info(QStringLiteral("Tessano beendet (Rückgabewert %1)").arg(exitStatus));
 }
 
 void CTessanoApp::closeWindows()
@@ -452,8 +490,8 @@ void CTessanoApp::printSetup()
 
 void CTessanoApp::saveDocument()
 {
-    if (!doc || !controller || doc->GetPathName().isEmpty())
+    if (!controller)
         return;
-    ProductionState& state = controller->state();
-    doc->Save(doc->GetPathName(), state.archiving ? &state.lastPrintedList : state.intakeList);
+    StateFiles& files = controller->stateFiles();
+    files.SaveAs(files.DocumentPath());
 }

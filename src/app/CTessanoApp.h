@@ -10,6 +10,7 @@
 #include "InkJetParams.h"
 #include "PopUpLibrary.h"
 #include "QtTimerPort.h"
+#include "SettingsJournal.h"
 
 #include <QApplication>
 
@@ -63,6 +64,7 @@ private:
     void loadSettings();
     void saveSettings();
     void saveAllSettings();
+    void journalSettingsSaved(const QString& error);
     bool createWindows();
     void openDocument(const QString& path);
     void loadPopUpLibrary();
@@ -80,11 +82,17 @@ private:
 
     CommandLine commandLine;
     int exitStatus = 0;
+    bool terminationRequested = false;  // SIGTERM / SIGINT received
     // Emergency mode, settings and the inkjet block: read by every part through here.
     bool emergency = false;
     CSettings settingsRecord;
     InkJetParams inkJet{};
     bool settingsLoaded = false;
+    // What the settings were at load or the last save, for the journal's change events.
+    SettingsJournal::Snapshot journalledSettings;
+    // The administrator form changed a device file or a device's implementation: the next
+    // save of all settings writes them, which are otherwise kept as the file has them.
+    bool deviceChoicesEdited = false;
     // A ".tsn" file named on the command line, and the state file the settings name.
     std::string openedDocument;
     std::string configuredSavePath;

@@ -55,6 +55,34 @@ std::optional<int> numberIn(const QString& text, int low, int high)
 
 } // namespace
 
+std::optional<QString> CommandLine::infoText(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--version"))
+            return QStringLiteral("tessano " TESSANO_VERSION "\n");
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return QStringLiteral(
+                "Aufruf: tessano [Optionen] [DATEI.tsn]\n"
+                "Stationssteuerung der Verpackungsmaschine.\n"
+                "\n"
+                "  DATEI.tsn                 diese Zustandsdatei statt der eingestellten verwenden\n"
+                "  --config DATEI            Einstellungsdatei (sonst $TESSANO_CONFIG oder\n"
+                "                            $XDG_CONFIG_HOME/Qorm/Tessano.ini)\n"
+                "  --demo                    Vorführung mit simulierter Linie\n"
+                "  --demo-dir ORDNER         Ordner der Vorführung\n"
+                "  --demo-pace MS            Takt der simulierten Linie (1 bis 60000 ms)\n"
+                "  --demo-pallets N          Paletten der Vorführung (0 = ohne Ende)\n"
+                "  --demo-seconds S          nach S Sekunden beenden\n"
+                "  -RegServer, -UnregServer  Desktop-Eintrag und Dateityp .tsn ein- oder austragen\n"
+                "  --help, --version         diese Hilfe oder die Version ausgeben\n"
+                "\n"
+                "Rückgabewerte: 0 beendet, 1 Start oder Eintrag fehlgeschlagen,\n"
+                "3 Tessano läuft schon (nichts gestartet).\n");
+    }
+    return std::nullopt;
+}
+
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
     CommandLine line;

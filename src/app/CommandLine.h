@@ -5,11 +5,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CommandLine {
 public:
     enum class Registration { None, Register, Unregister };
 
     static CommandLine parse(const QStringList& arguments);  // arguments[0] is the program
+
+    // The process's exit codes, which the service unit and scripts rely on.
+    enum ExitCode {
+        ExitOk = 0,            // ended normally (window closed, asked to end, switch done)
+        ExitFailure = 1,       // could not start or do what a switch asked
+        ExitAlreadyRunning = 3 // another station runs for this user: nothing was started
+    };
+
+    // "--help"/"-h" or "--version": the text to print before any window or setting is
+    // touched (the caller prints it and ends with ExitOk); nothing for any other line.
+    static std::optional<QString> infoText(const QStringList& arguments);
 
     Registration registration() const { return registrationSwitch; }
     // "Embedding" or "Automation": start without a window.

@@ -1,6 +1,7 @@
 #include "DemoFolder.h"
 
 #include "DemoData.h"
+#include "LinxMessages.h"
 #include "SettingsIo.h"
 #include "SettingsStore.h"
 #include "SqliteDatabase.h"
@@ -62,6 +63,10 @@ QString DemoFolder::prepareSettings() const
     for (const char* component : {"Scanner", "Simatic", "M600", "Zebra", "Relais", "Apci", "IPTalk"})
         text("Components", component, QStringLiteral("sim"));
     text("Components", "Database", QStringLiteral("sqlite"));
+    // The inkjet's message texts beside the settings, so that the demo starts without asking.
+    const QString linxFile = LinxMessages::filePathIn(root);
+    if (!QFileInfo::exists(linxFile) && !LinxMessages::WriteDefaultFile(linxFile))
+        return QStringLiteral("Kann die Datei '%1' nicht anlegen.").arg(linxFile);
     return store.commit();
 }
 

@@ -25,7 +25,8 @@ public:
     QString screenshotFile() const;
 
     // Creates the folders and writes the demo's keys into the settings file; other keys in
-    // it stay. Returns the error text, empty on success.
+    // it stay. Puts the Linx message texts beside it when they are missing. Returns the
+    // error text, empty on success.
     QString prepareSettings() const;
     // Creates the demo database with its tables, and its demo rows when it has no job yet.
     // Returns the error text, empty on success.

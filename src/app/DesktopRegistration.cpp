@@ -85,12 +85,12 @@ QString DesktopRegistration::execLine(const QString& executable)
     return QLatin1Char('"') + quoted + QLatin1String("\" %f");
 }
 
-QString DesktopRegistration::install() const
+QString DesktopRegistration::desktopEntry(const QString& executable)
 {
     const QString exec = execLine(executable);
     if (exec.isEmpty())
-        return QStringLiteral("Programmpfad kann nicht eingetragen werden: %1").arg(executable);
-    const QString entry = QStringLiteral(
+        return {};
+    return QStringLiteral(
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Tessano\n"
@@ -99,19 +99,34 @@ QString DesktopRegistration::install() const
         "Icon=tessano\n"
         "Terminal=false\n"
         "MimeType=%2;\n"
-        "Categories=Office;\n").arg(exec, QLatin1String(kMimeType));
+        "Categories=Office;\n"
+        "Keywords=Verpackung;Palette;Barcode;Palettenzettel;\n").arg(exec, QLatin1String(kMimeType));
+}
+
+QByteArray DesktopRegistration::mimeInfo()
+{
+    return QByteArray(kMimeXml);
+}
+
+QByteArray DesktopRegistration::iconPng(int size)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tessanoIconPixmap(size).save(&buffer, "PNG");
+    return png;
+}
+
+QString DesktopRegistration::install() const
+{
+    const QString entry = desktopEntry(executable);
+    if (entry.isEmpty())
+        return QStringLiteral("Programmpfad kann nicht eingetragen werden: %1").arg(executable);
     QString error = writeFile(desktopFilePath(), entry.toUtf8());
     if (error.isEmpty())
-        error = writeFile(mimeFilePath(), QByteArray(kMimeXml));
-    if (error.isEmpty()) {
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            tessanoIconPixmap(64).save(&buffer, "PNG");
-        }
-        error = writeFile(iconFilePath(), png);
-    }
+        error = writeFile(mimeFilePath(), mimeInfo());
+    if (error.isEmpty())
+        error = writeFile(iconFilePath(), iconPng(64));
     refreshCaches();
     return error;
 }

@@ -21,6 +21,11 @@ public:
 
     // The Exec line of the desktop entry; empty when the path cannot be written there.
     static QString execLine(const QString& executable);
+    // The files' contents, shared with the package build: the desktop entry for
+    // `executable` (empty when execLine() is), the MIME type, the icon as PNG.
+    static QString desktopEntry(const QString& executable);
+    static QByteArray mimeInfo();
+    static QByteArray iconPng(int size);
 
 private:
     void refreshCaches() const;

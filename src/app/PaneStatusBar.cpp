@@ -49,6 +49,10 @@ PaneStatusBar::PaneStatusBar(LockKeyState* lockKeys, QWidget* parent)
         setTextColour(panes[i], Qt::black);
     }
     panes[kStatusPane]->setFixedWidth(150);
+    // Inserted before the status line: the permanent panes keep their order after it.
+    linkPane = makePane(this, "linkPaneLabel");
+    insertPermanentWidget(kStatusPane - 1, linkPane);
+    linkPane->setVisible(false);
     setTextColour(panes[kStatusPane], Qt::blue);
     // The lock panes are as wide as their longest text, so they do not jump.
     const QFontMetrics metrics(font());
@@ -57,6 +61,14 @@ PaneStatusBar::PaneStatusBar(LockKeyState* lockKeys, QWidget* parent)
         panes[i]->setAlignment(Qt::AlignCenter);
     }
     refreshLockKeys();
+}
+
+void PaneStatusBar::setLinkTexts(const QStringList& texts, bool alarm)
+{
+    const QString text = texts.join(QStringLiteral(" | "));
+    linkPane->setText(text);
+    setTextColour(linkPane, alarm ? Qt::red : Qt::black);
+    linkPane->setVisible(!text.isEmpty());
 }
 
 void PaneStatusBar::setStatusText(const QString& text)

@@ -1,6 +1,9 @@
 #include "QtPrintPort.h"
 
 #include "CSettings.h"
+#include "CupsQueue.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "PdfTicketWriter.h"
 #include "QPainterSurface.h"
 #include "TicketPreviewDialog.h"
@@ -74,11 +77,32 @@ bool QtPrintPort::OpenPrinter(bool withDialog)
         if (dialog.exec() != QDialog::Accepted)
             return false;  // cancelled: no error
     }
-    if (!printer.isValid()) {
-        lastError = QStringLiteral("Kein Drucker eingerichtet.");
-        return false;
+    if (!printer.isValid())
+        return Refused(QStringLiteral("Kein Drucker eingerichtet."));
+    if (PrintsThroughQueue()) {
+        const CupsQueue queue(printer.printerName());
+        const CupsQueue::State state = queue.state();
+        if (const QString why = queue.refusal(state); !why.isEmpty()) {
+            JournalEvent(lcPrint()).printer(printer.printerName()).reason(state.reasons).warning(why);
+            return Refused(why);
+        }
+        queueJobBefore = queue.newestJob();
     }
     return true;
+}
+
+// A printer of the print service; "print to file" chosen in the dialog has no queue.
+bool QtPrintPort::PrintsThroughQueue() const
+{
+    QPrinter& printer = options.printer();
+    return printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
+        && !printer.printerName().isEmpty();
+}
+
+bool QtPrintPort::Refused(const QString& why)
+{
+    lastError = why;
+    return false;
 }
 
 PrintOutcome QtPrintPort::PrintPages(const QString& fileName, const DrawPage& draw)
@@ -130,7 +154,28 @@ PrintOutcome QtPrintPort::PrintOnPrinter(const DrawPage& draw)
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         lastError = QStringLiteral("Der Drucker %1 meldet einen Fehler.").arg(printer.printerName());
+        JournalEvent(lcPrint()).printer(printer.printerName()).reason(lastError).warning(QStringLiteral("Zettel nicht gedruckt"));
         return PrintOutcome::Failed;
+    }
+    if (PrintsThroughQueue()) {
+        int job = 0;
+        switch (CupsQueue(printer.printerName()).jobAfter(queueJobBefore, &job)) {
+        case CupsQueue::JobState::None:
+            lastError = QStringLiteral("Der Drucker %1 hat den Druckauftrag nicht angenommen.").arg(printer.printerName());
+            break;
+        case CupsQueue::JobState::Failed:
+            lastError = QStringLiteral("Der Druckauftrag %2 auf %1 wurde abgebrochen.").arg(printer.printerName()).arg(job);
+            break;
+        case CupsQueue::JobState::Waiting:
+        case CupsQueue::JobState::Completed:
+            break;
+        }
+        if (!lastError.isEmpty()) {
+            JournalEvent(lcPrint()).printer(printer.printerName()).reason(lastError).warning(QStringLiteral("Zettel nicht gedruckt"));
+            return PrintOutcome::Failed;
+        }
+        JournalEvent(lcPrint()).printer(printer.printerName()).count(job)
+            .info(QStringLiteral("Zettel an %1 übergeben (Auftrag %2)").arg(printer.printerName()).arg(job));
     }
     return PrintOutcome::Printed;
 }

@@ -4,6 +4,8 @@
 // set-up chooses another), the preview window, and the PDF
 // folder ("Print"/"PdfFolder"). A station without any printer, and a simulated line, send
 // printed tickets to the PDF folder instead of paper.
+// A printer's queue is asked before the job (missing, paused or refusing: no job) and after
+// it (not taken or aborted: the print failed), since Qt reports neither.
 #include "PrintPort.h"
 
 #include <QString>
@@ -46,12 +48,15 @@ private:
     PrintOutcome ShowPreview(const DrawPage& draw);
     PrintOutcome WritePdf(const QString& fileName, const DrawPage& draw);
     void ArmAutoClose(QWidget* window) const;
+    bool PrintsThroughQueue() const;
+    bool Refused(const QString& why);
 
     const CSettings& settings;
     Options options;
     PrintJobRequest request;
     PrintDestination target = PrintDestination::Preview;
     bool open = false;
+    int queueJobBefore = 0;  // the queue's newest job of ours when the job began
     QString lastError;
     QString lastPdf;
 };

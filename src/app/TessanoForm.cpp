@@ -64,6 +64,11 @@ TessanoForm::TessanoForm(FormModel& model, QAbstractItemModel* queue, QWidget* p
         if (QWidget* w = widgetFor(c))
             w->setFocus(Qt::OtherFocusReason);
     }, Qt::QueuedConnection);
+    // After the focus move above, which would otherwise clear the selection again.
+    connect(&model, &FormModel::selectAllRequested, this, [this](Control c) {
+        if (auto* edit = qobject_cast<QLineEdit*>(widgetFor(c)))
+            edit->selectAll();
+    }, Qt::QueuedConnection);
     renderAll();
 }
 

@@ -2,7 +2,9 @@
 
 #include "ClockPort.h"
 #include "FixedText.h"
+#include "JournalEvent.h"
 #include "Latin1.h"
+#include "LogCategories.h"
 #include "Schema.h"
 
 #include <QDateTime>
@@ -102,6 +104,11 @@ QString SqlDatabase::nowText() const
 
 void SqlDatabase::reportStatus(long status)
 {
+    if (status == StatusConnected)
+        JournalEvent(lcDb()).device(dbName).info(QStringLiteral("Datenbank %1 verbunden").arg(dbName));
+    else
+        JournalEvent(lcDb()).device(dbName).reason(lastError)
+            .warning(QStringLiteral("Datenbank %1 nicht verbunden (Status %2)").arg(dbName).arg(status));
     if (statusFn)
         statusFn(status);
 }
@@ -362,6 +369,8 @@ short SqlDatabase::StorePrintList(CPrintList& list)
 {
     if (!sessionAlive()) {
         lastError = noSessionText();
+        JournalEvent(lcDb()).job(list.jobNumber).count(static_cast<qint64>(list.entries.size())).reason(lastError)
+            .warning(QStringLiteral("Palette nicht an die Datenbank übergeben"));
         return kShortFailure;
     }
     int32_t number = 0;
@@ -407,9 +416,14 @@ short SqlDatabase::StorePrintList(CPrintList& list)
         }
         return true;
     });
-    if (!stored)
+    if (!stored) {
+        JournalEvent(lcDb()).job(list.jobNumber).count(static_cast<qint64>(list.entries.size())).reason(lastError)
+            .warning(QStringLiteral("Palette nicht an die Datenbank übergeben"));
         return kShortFailure;
+    }
     list.palletCode = number;
+    JournalEvent(lcDb()).pallet(number).job(list.jobNumber).count(static_cast<qint64>(list.entries.size()))
+        .info(QStringLiteral("Palette %1 an die Datenbank übergeben").arg(number));
     return 0;
 }
 

@@ -7,6 +7,8 @@
 #include "CScanners.h"
 #include "CSimaticW.h"
 #include "CZebra105.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "ModbusApci.h"
 #include "ModbusRelais.h"
 #include "ModbusSimatic.h"
@@ -23,7 +25,6 @@
 #include <QDir>
 #include <QPluginLoader>
 #include <QRegularExpression>
-#include <QtDebug>
 
 namespace {
 
@@ -70,12 +71,14 @@ bool ComponentRegistry::bind(ComponentProxy<Component>& proxy, const QString& ke
         }
     }
     if (!impl) {
-        qWarning().noquote() << key << QLatin1String("component") << name << QLatin1String("not bound:") << why;
+        JournalEvent(lcDevice()).device(key).reason(why).warning(
+            QStringLiteral("Komponente %1 (%2) nicht eingebunden").arg(key, name));
         if (report)
             report(failureText);
         return false;
     }
     proxy.bind(std::move(impl));
+    JournalEvent(lcDevice()).device(key).info(QStringLiteral("Komponente %1 (%2) eingebunden").arg(key, name));
     return true;
 }
 

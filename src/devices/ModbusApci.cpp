@@ -1,10 +1,10 @@
 #include "ModbusApci.h"
 
-#include "ModbusLog.h"
+#include "LogCategories.h"
 
 ModbusApci::ModbusApci(const ModbusConfig& config, QObject* parent)
     : ApciComponent(parent),
-      io(config, *this,
+      io(config, QStringLiteral("Apci"), *this,
          {[this](int state, const QString& text) { emit LinkStateChanged(state, text); },
           [this] { emit ChannelChanged(static_cast<int16_t>(io.config().m600Channel), 1); }})
 {
@@ -28,7 +28,7 @@ bool ModbusApci::Halt() { return io.halt(); }
 void ModbusApci::SetChannel(int16_t channel, int16_t value)
 {
     if (channel != io.config().m600Channel) {
-        qCWarning(lcIo) << "Kanal" << channel << "hat keinen Ausgang am E/A-Modul";
+        qCWarning(lcMachine) << "Kanal" << channel << "hat keinen Ausgang am E/A-Modul";
         return;
     }
     io.setTrigger(value != 0);

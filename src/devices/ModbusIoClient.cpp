@@ -3,10 +3,10 @@
 #include "ModbusIoWorker.h"
 #include "WorkerThread.h"
 
-ModbusIoClient::ModbusIoClient(const ModbusConfig& config, QObject& context, Callbacks cbs)
+ModbusIoClient::ModbusIoClient(const ModbusConfig& config, const QString& component, QObject& context, Callbacks cbs)
     : cfg(config), callbacks(std::move(cbs))
 {
-    worker = new ModbusIoWorker(cfg);
+    worker = new ModbusIoWorker(cfg, component);
     QObject::connect(worker, &ModbusLink::linkStateChanged, &context, [this](int s, const QString& text) {
         state = s;
         if (callbacks.linkState)

@@ -23,8 +23,9 @@ public:
         std::function<void()> triggerRose;
     };
 
-    // `context` receives the queued reports; it must outlive this object.
-    ModbusIoClient(const ModbusConfig& config, QObject& context, Callbacks callbacks);
+    // `context` receives the queued reports; it must outlive this object. `component` names
+    // the role in the journal.
+    ModbusIoClient(const ModbusConfig& config, const QString& component, QObject& context, Callbacks callbacks);
     ~ModbusIoClient();
 
     // Each returns whether the link was up: false means not written yet (off, held) or

@@ -1,6 +1,6 @@
 #include "ModbusIoWorker.h"
 
-#include "ModbusLog.h"
+#include "LogCategories.h"
 
 #include <QTimer>
 
@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdlib>
 
-ModbusIoWorker::ModbusIoWorker(const ModbusConfig& c, QObject* parent)
-    : ModbusLink(c.io, c, QStringLiteral("E/A-Modul"), lcIo, parent), config(c)
+ModbusIoWorker::ModbusIoWorker(const ModbusConfig& c, const QString& component, QObject* parent)
+    : ModbusLink(c.io, c, QStringLiteral("E/A-Modul"), component, lcDevice, parent), config(c)
 {
 }
 
@@ -26,7 +26,7 @@ void ModbusIoWorker::queue(int coil, bool value)
 void ModbusIoWorker::write(const Coils& coils, bool onlyWhileUp)
 {
     if (onlyWhileUp && !isUp()) {
-        qCWarning(lcIo) << "E/A-Modul getrennt: Einschalten verworfen";
+        qCWarning(lcMachine) << "E/A-Modul getrennt: Einschalten verworfen";
         return;
     }
     for (const auto& [coil, value] : coils)
@@ -38,7 +38,7 @@ void ModbusIoWorker::write(const Coils& coils, bool onlyWhileUp)
 void ModbusIoWorker::pulse(int coil, int ms)
 {
     if (!isUp()) {
-        qCWarning(lcIo) << "E/A-Modul getrennt: Druckauslösung verworfen";
+        qCWarning(lcMachine) << "E/A-Modul getrennt: Druckauslösung verworfen";
         return;
     }
     queue(coil, true);

@@ -16,7 +16,8 @@ class ModbusIoWorker final : public ModbusLink {
 public:
     using Coils = std::vector<std::pair<int, bool>>;  // address, value
 
-    explicit ModbusIoWorker(const ModbusConfig& config, QObject* parent = nullptr);
+    // `component` names the role in the journal ("Relais", "Apci").
+    ModbusIoWorker(const ModbusConfig& config, const QString& component, QObject* parent = nullptr);
 
     // Called on the worker's thread.
     void write(const Coils& coils, bool onlyWhileUp);

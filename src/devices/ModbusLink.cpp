@@ -1,5 +1,7 @@
 #include "ModbusLink.h"
 
+#include "JournalEvent.h"
+
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -8,8 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 
-ModbusLink::ModbusLink(ModbusEndpoint ep, const ModbusConfig& t, QString name, LogCategory category, QObject* parent)
-    : QObject(parent), endpoint(std::move(ep)), timing(t), device(std::move(name)), log(category)
+ModbusLink::ModbusLink(ModbusEndpoint ep, const ModbusConfig& t, QString name, QString componentName,
+                       LogCategory category, QObject* parent)
+    : QObject(parent), endpoint(std::move(ep)), timing(t), device(std::move(name)), component(std::move(componentName)),
+      log(category)
 {
     timing.pollMs = std::max(timing.pollMs, 1);
     timing.timeoutMs = std::max(timing.timeoutMs, 1);
@@ -82,7 +86,7 @@ void ModbusLink::connectNow()
         return;  // dropped already
     retryMs = timing.reconnectMinMs;
     setState(Up, QStringLiteral("%1 verbunden").arg(device));
-    qCInfo(log).noquote() << device << "verbunden mit" << where;
+    JournalEvent(log()).device(component).info(QStringLiteral("%1 verbunden mit %2").arg(device, where));
     pollTimer->start();
     pollNow();  // what waited for the link goes now, not one period later
 }
@@ -124,7 +128,8 @@ void ModbusLink::drop(const QString& why)
         modbus_free(ctx);
         ctx = nullptr;
     }
-    qCWarning(log).noquote() << device << endpoint.host << endpoint.port << why;
+    JournalEvent(log()).device(component).reason(why).warning(
+        QStringLiteral("%1 %2:%3 getrennt").arg(device, endpoint.host).arg(endpoint.port));
     setState(Down, QStringLiteral("%1 getrennt – neuer Versuch in %2").arg(device, seconds(retryMs)));
     retryTimer->start(retryMs);
     retryMs = std::min(retryMs * 2, timing.reconnectMaxMs);

@@ -22,9 +22,10 @@ public:
 
     using LogCategory = const QLoggingCategory& (*)();
 
-    // `device` names the peer in the status texts ("SPS", "E/A-Modul").
-    ModbusLink(ModbusEndpoint endpoint, const ModbusConfig& timing, QString device, LogCategory log,
-               QObject* parent = nullptr);
+    // `device` names the peer in the status texts ("SPS", "E/A-Modul"), `component` the
+    // component in the journal ("Simatic", "Relais", "Apci").
+    ModbusLink(ModbusEndpoint endpoint, const ModbusConfig& timing, QString device, QString component,
+               LogCategory log, QObject* parent = nullptr);
     ~ModbusLink() override;
 
     // Starts connecting. Call on the link's thread.
@@ -63,6 +64,7 @@ private:
     ModbusEndpoint endpoint;
     ModbusConfig timing;
     QString device;
+    QString component;
     LogCategory log;
     modbus_t* ctx = nullptr;
     QTimer* pollTimer = nullptr;

@@ -2,7 +2,7 @@
 
 ModbusRelais::ModbusRelais(const ModbusConfig& config, QObject* parent)
     : RelaisComponent(parent),
-      io(config, *this, {[this](int state, const QString& text) { emit LinkStateChanged(state, text); }, {}})
+      io(config, QStringLiteral("Relais"), *this, {[this](int state, const QString& text) { emit LinkStateChanged(state, text); }, {}})
 {
 }
 

@@ -1,6 +1,7 @@
 #include "PlcLinkWorker.h"
 
-#include "ModbusLog.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 
 #include <modbus.h>
 
@@ -12,7 +13,7 @@ constexpr int kMaxSlotsPerRead = 7;  // 112 registers; a Modbus read carries at 
 }
 
 PlcLinkWorker::PlcLinkWorker(const ModbusConfig& config, QObject* parent)
-    : ModbusLink(config.plc, config, QStringLiteral("SPS"), lcPlc, parent)
+    : ModbusLink(config.plc, config, QStringLiteral("SPS"), QStringLiteral("Simatic"), lcPlc, parent)
 {
 }
 
@@ -42,7 +43,7 @@ void PlcLinkWorker::report(const QString& text)
     if (text == lastReport)
         return;  // a PLC stuck in one fault would repeat it at every reconnect
     lastReport = text;
-    qCWarning(lcPlc).noquote() << text;
+    JournalEvent(lcPlc()).device(QStringLiteral("Simatic")).reason(text).warning(QStringLiteral("SPS nicht verwendbar"));
     emit protocolError(text);
 }
 
@@ -163,7 +164,7 @@ bool PlcLinkWorker::readEvents(modbus_t* ctx, const PlcMailbox::Header& h)
         for (int i = 0; i < run; ++i, ++seq) {
             const PlcMailbox::Decoded d = PlcMailbox::decodeSlot(&r[static_cast<std::size_t>(i * PlcMailbox::kSlotRegisters)], seq);
             if (!d.ok())
-                qCWarning(lcPlc).noquote() << d.error;
+                JournalEvent(lcPlc()).device(QStringLiteral("Simatic")).reason(d.error).warning(QStringLiteral("SPS-Ereignis verworfen"));
             items.push_back({seq, d.event, d.error});
         }
         left -= run;

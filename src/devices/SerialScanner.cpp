@@ -1,5 +1,8 @@
 #include "SerialScanner.h"
 
+#include "JournalEvent.h"
+#include "LogCategories.h"
+
 #include <algorithm>
 
 namespace {
@@ -54,12 +57,14 @@ int16_t SerialScanner::OpenScanner(int16_t port, int16_t mode)
         return 1;
     serial.setPortName(device);
     openedDevice = device;
-    if (!serial.open(QIODevice::ReadOnly))
-        return 2;
-    if (!configure()) {
+    if (!serial.open(QIODevice::ReadOnly) || !configure()) {
+        JournalEvent(lcDevice()).device(QStringLiteral("Scanner")).file(device).reason(serial.errorString())
+            .warning(QStringLiteral("Scanner an %1 nicht geöffnet").arg(device));
         serial.close();
         return 2;
     }
+    JournalEvent(lcDevice()).device(QStringLiteral("Scanner")).file(device)
+        .info(QStringLiteral("Scanner an %1 geöffnet").arg(device));
     // Codes read while the scanner was closed are stale: they belong to packages long gone.
     serial.clear(QSerialPort::Input);
     return 0;

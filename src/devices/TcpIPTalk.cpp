@@ -1,5 +1,8 @@
 #include "TcpIPTalk.h"
 
+#include "JournalEvent.h"
+#include "LogCategories.h"
+
 #include <algorithm>
 
 namespace {
@@ -23,8 +26,13 @@ int16_t TcpIPTalk::Connect(const QString& address, int32_t port)
     framer.reset();
     closingOurselves = false;
     socket.connectToHost(address.trimmed(), static_cast<quint16>(port));
-    if (socket.waitForConnected(connectTimeoutMs))
+    const QString server = QStringLiteral("%1:%2").arg(address.trimmed()).arg(port);
+    if (socket.waitForConnected(connectTimeoutMs)) {
+        JournalEvent(lcDevice()).device(QStringLiteral("IPTalk")).info(QStringLiteral("Verbunden mit %1").arg(server));
         return 0;
+    }
+    JournalEvent(lcDevice()).device(QStringLiteral("IPTalk")).reason(socket.errorString())
+        .warning(QStringLiteral("Keine Verbindung zu %1").arg(server));
     socket.abort();
     return 2;
 }
@@ -79,5 +87,7 @@ void TcpIPTalk::lost()
         closingOurselves = false;
         return;
     }
+    JournalEvent(lcDevice()).device(QStringLiteral("IPTalk")).reason(socket.errorString())
+        .warning(QStringLiteral("Verbindung zum Server verloren"));
     emit ConnectionClosed(0);
 }

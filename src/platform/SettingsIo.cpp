@@ -181,3 +181,17 @@ QString SaveInkjetSettings(const InkJetParams& inkjet, SettingsStore& store)
         writeEntry(store, *e);
     return store.commit();
 }
+
+QString SaveDeviceChoices(CSettings& settings, SettingsStore& store)
+{
+    if (const QString error = store.reload(); !error.isEmpty())
+        return error;
+    InkJetParams unused;
+    const std::vector<SettingsEntry> table = settingsTable(settings, unused);
+    for (const SettingsEntry* e : saveOrder(table, Group::Platform)) {
+        const std::string_view sectionName(e->section);
+        if (sectionName == "Serial" || sectionName == "Components")
+            store.writeText(section(*e), key(*e), QString::fromStdString(*std::get<std::string*>(e->field)));
+    }
+    return store.commit();
+}

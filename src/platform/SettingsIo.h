@@ -25,3 +25,6 @@ QString LoadSettings(CSettings& settings, InkJetParams& inkjet, SettingsStore& s
 QString SaveSettings(CSettings& settings, SettingsStore& store);
 // The "InkJet" section.
 QString SaveInkjetSettings(const InkJetParams& inkjet, SettingsStore& store);
+// Sections "Serial" and "Components", written as they are in memory: the administrator
+// chose them in the form (otherwise they are only written when missing).
+QString SaveDeviceChoices(CSettings& settings, SettingsStore& store);

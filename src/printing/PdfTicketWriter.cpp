@@ -1,6 +1,8 @@
 #include "PdfTicketWriter.h"
 
 #include "CPrintList.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "ProductionRecord.h"
 #include "QPainterSurface.h"
 #include "TicketLayout.h"
@@ -16,6 +18,25 @@
 #include <unistd.h>
 
 namespace {
+
+// Every written or failed ticket file in the journal, whichever way the function returns.
+class JournalOutcome {
+public:
+    explicit JournalOutcome(const PdfTicketWriter::Result& r) : result(r) {}
+    ~JournalOutcome()
+    {
+        if (result.ok)
+            JournalEvent(lcPrint()).file(result.path).info(QStringLiteral("Zettel als PDF gespeichert"));
+        else
+            JournalEvent(lcPrint()).file(result.path).reason(result.error).warning(QStringLiteral("PDF-Zettel nicht gespeichert"));
+    }
+    JournalOutcome(const JournalOutcome&) = delete;
+    JournalOutcome& operator=(const JournalOutcome&) = delete;
+
+private:
+    const PdfTicketWriter::Result& result;
+};
+
 constexpr int kResolution = 1200;   // dpi of the PDF's device space
 constexpr double kMarginMm = 5.0;   // a laser printer's unprintable border
 constexpr double kPenMm = 0.2;      // lines as a printer draws them, visible at any zoom
@@ -69,6 +90,7 @@ PdfTicketWriter::Result PdfTicketWriter::WriteFile(const QString& path, const CP
                                                    const ProductionRecord& record, const QDateTime& now) const
 {
     Result result;
+    const JournalOutcome journal(result);
     result.path = path;
     if (!haveGui()) {
         result.error = QStringLiteral("PDF-Ausgabe braucht eine grafische Anwendung");
@@ -104,6 +126,7 @@ PdfTicketWriter::Result PdfTicketWriter::WritePageToFolder(const QString& folder
                                                            const DrawPage& draw, const QString& title)
 {
     Result result;
+    const JournalOutcome journal(result);
     if (!haveGui()) {
         result.error = QStringLiteral("PDF-Ausgabe braucht eine grafische Anwendung");
         return result;

@@ -26,7 +26,12 @@ public:
     int Print(TicketSurface* surface, const CPrintList& list, const ProductionRecord* record,
               const QDateTime& now) const;
 
-    // The text of the pallet line for a palletCode (a pallet number, or one of 0, -42, -43, -44).
+    // A pallet that waits for the database: its ticket says that the number follows, and the
+    // final ticket with the number is printed when the database has taken it.
+    static constexpr int kProvisionalPallet = -45;
+
+    // The text of the pallet line for a palletCode (a pallet number, or one of 0, -42, -43,
+    // -44, -45).
     static QString PalletText(int palletCode, uint32_t machineNumber, const QString& ticketTitle);
 
     // Month and year of the expiry date: from day.month.year on, `shelfLife` months when

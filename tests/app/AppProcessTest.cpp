@@ -84,7 +84,7 @@ TEST_F(AppProcessTest, SecondStartIsRefusedAndTouchesNoSetting)
         start(second, arguments);
         ASSERT_TRUE(second.waitForFinished(20000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_EQ(second.exitCode(), 3) << "the service unit does not restart on this code";
         const QString output = QString::fromUtf8(second.readAllStandardError());
         EXPECT_TRUE(output.contains(QStringLiteral(
             "Tessano: Die Applikation 'Tessano' läuft schon und kann nicht nochmal gestartert werden!")))
@@ -115,6 +115,19 @@ TEST_F(AppProcessTest, OpenedDocumentDoesNotReplaceTheConfiguredStateFile)
     const QByteArray settings = contentOf(settingsFile());
     EXPECT_TRUE(settings.contains("Save Path=")) << settings.constData();
     EXPECT_FALSE(settings.contains("linie3.tsn")) << settings.constData();
+}
+
+TEST_F(AppProcessTest, TerminationWhileAStartUpQuestionIsOpenEndsTheProgram)
+{
+    // Without its Linx message texts a station with an inkjet asks at start whether to
+    // create them; nobody answers here.
+    QProcess station;
+    start(station, {}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()) && QFileInfo::exists(settingsFile()), 30000);
+    QTest::qWait(1000);
+    stop(station);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("config/Qorm/DirivErr.txt")));
 }
 
 TEST_F(AppProcessTest, RegistrationSwitchesEndWithoutWindowOrSettings)

@@ -3,11 +3,14 @@
 // whole pallet ticket printed through the port.
 #include "StationFixture.h"
 
+#include "AreaFixture.h"
+
 #include "BarcodeCodec.h"
 #include "CSettings.h"
 #include "FixedText.h"
 #include "Latin1.h"
 #include "PrintJob.h"
+#include "PrintListCorrection.h"
 #include "QtPrintPort.h"
 #include "SupplementLibrary.h"
 #include "TicketPreviewDialog.h"
@@ -157,16 +160,17 @@ TEST(QtPrintPortDemo, DemoPalletThroughThePdfFolder)
     const QString keep = qEnvironmentVariable("TESSANO_PRINTJOB_DEMO_DIR");
     const QString folder = keep.isEmpty() ? dir.filePath(QStringLiteral("Tickets")) : keep;
 
-    CSettings settings;
+    AreaParts parts;
+    CSettings& settings = parts.settings;
     settings.SavePath = dir.filePath(QStringLiteral("Tessano.tsn")).toStdString();
     settings.PdfFolder = folder.toStdString();
     settings.AppType = 0;
     settings.AppNr = 3;
     settings.PZettelFusszeile = "Bei Reklamationen bitte Palettennummer angeben";
-    InkJetParams params;
+    InkJetParams& params = parts.params;
     toFixed(params.machine.name, QStringLiteral("Linie 3"));
 
-    ProductionState state(3);
+    ProductionState& state = parts.state;
     state.backupPath = dir.filePath(QStringLiteral("Tessano.bak"));
     state.connectionCode = QStringLiteral("AB");
     ProductionRecord& job = state.currentRecord;
@@ -204,7 +208,7 @@ TEST(QtPrintPortDemo, DemoPalletThroughThePdfFolder)
         ASSERT_EQ(list.Add(f, 0, 0), 1);
     }
 
-    CDB_OBJs database;
+    CDB_OBJs& database = parts.components.database;
     auto mock = std::make_unique<NiceMock<MockDatabase>>();
     ON_CALL(*mock, IsConnected()).WillByDefault(Return(true));
     ON_CALL(*mock, ReadJob(_)).WillByDefault([&job](ProductionRecord& r) {
@@ -218,30 +222,19 @@ TEST(QtPrintPortDemo, DemoPalletThroughThePdfFolder)
         return short{0};
     });
     database.Bind(std::move(mock));
-    CTessanoDoc doc;
-    QueueModel queue;
-    ScriptedOperatorUi ui;
-    FakeTimerPort timers;
-    FixedClock clock;
-    clock.time = QDateTime(QDate(2024, 5, 17), QTime(9, 42, 0));
+    parts.clock.time = QDateTime(QDate(2024, 5, 17), QTime(9, 42, 0));
     SupplementLibrary supplement;
     QPrinter printer(QPrinter::HighResolution);
     QtPrintPort::Options options;
     options.printer = [&printer]() -> QPrinter& { return printer; };
     options.autoCloseMs = 2000;
     QtPrintPort port(settings, std::move(options));
-    int palletChanges = 0;
-    PrintJob::Actions actions;
-    actions.setErrMsg = [](const QString&) {};
-    actions.showMessage = [](const QString& text, const QString&, int) {
-        ADD_FAILURE() << text.toStdString();
-        return msgbox::IdOk;
-    };
-    actions.correctList = [](CPrintList&) { return true; };  // the operator confirms the list
-    actions.changePallet = [&palletChanges] { ++palletChanges; };
-    actions.showPrintedCount = [] {};
-    PrintJob printJob(state, settings, params, database, doc, queue, ui, timers, clock, &port, supplement,
-                      std::move(actions));
+    // The operator confirms the list in the correction dialog; no message is expected.
+    parts.ui.answerCorrection(std::vector<CorrectionRow>{});
+    int& palletChanges = parts.view.palletChanges;
+    StationServices services = parts.services(&port);
+    PrintListCorrection correction(services);
+    PrintJob printJob(services, parts.view, correction, supplement);
 
     printJob.Execute(CommandId::PrintDirect);
 
@@ -263,6 +256,7 @@ TEST(QtPrintPortDemo, DemoPalletThroughThePdfFolder)
     EXPECT_EQ(head(port.lastFile()), QByteArray("%PDF-"));
     if (!keep.isEmpty())
         qInfo("Zusatzzettel: %s", qUtf8Printable(port.lastFile()));
+    EXPECT_TRUE(parts.view.messages.isEmpty()) << parts.view.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -110,15 +110,15 @@ TEST_F(ScenarioTest, HandTypedCodesOfTheWrongLengthKeepTheDialogOpen)
 
     // Sixteen characters pass the dialog; what is no code is then refused as a misread.
     st.ui.answerHandEntry(QStringLiteral("ABCDEFGHIJKLMNOP"));
-    EXPECT_EQ(st.path().intake().EnterBarcodeByHand(), 0);
+    EXPECT_EQ(st.path().barcodes.EnterBarcodeByHand(), 0);
     EXPECT_EQ(st.state().misreadCount, 1);
     st.ui.answerHandEntry(scenario::code(30));
-    EXPECT_EQ(st.path().intake().EnterBarcodeByHand(), 1);
+    EXPECT_EQ(st.path().barcodes.EnterBarcodeByHand(), 1);
     EXPECT_EQ(st.queue().rowCount(), 1);
 
     // A second hand entry while one is open is refused at once.
     st.state().handEntryOpen = true;
-    EXPECT_EQ(st.path().intake().EnterBarcodeByHand(), 0);
+    EXPECT_EQ(st.path().barcodes.EnterBarcodeByHand(), 0);
     EXPECT_TRUE(st.ui.scriptDone());
 }
 

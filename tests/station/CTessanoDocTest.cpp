@@ -91,7 +91,8 @@ TEST_F(DocFixture, QueueComesBackAfterRestart)
     EXPECT_EQ(fixedtext::str(restarted.articleText), "Offsetplatte 745 x 605");
     EXPECT_EQ(restarted.entries[4].encode(), list.entries[4].encode());
     EXPECT_EQ(CTessanoDoc::Encode(restarted), CTessanoDoc::Encode(list));
-    EXPECT_EQ(doc.GetPathName(), path("Tessano.tsn"));
+    // Reading or writing a file does not make it the document: only setting the path does.
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
 }
 
 TEST_F(DocFixture, MissingFileIsSilentOtherFailuresAreReported)
@@ -124,15 +125,38 @@ TEST_F(DocFixture, TruncatedFileIsReportedAndLeavesAnEmptyList)
     EXPECT_TRUE(loaded.entries.empty());
 }
 
-TEST_F(DocFixture, ForeignFileResetsTheListWithoutMessage)
+// Whatever does not read back as exactly one list is reported and changes nothing: a
+// foreign header, a count lowered by damage (packages after it would be dropped), bytes
+// after the list, and a device or pipe in place of the file.
+TEST_F(DocFixture, AnythingButOneWholeListIsRefusedAndLeavesTheListAlone)
 {
-    writeFile(path("fremd.tsn"), "irgendetwas\r\n\x16Print List for Tessanx and more");
+    CPrintList three;
+    for (int i = 0; i < 3; ++i) {
+        BarcodeFields f = package(i, 0);
+        three.Add(f, 0, 0);
+    }
+    std::string lowered = CTessanoDoc::Encode(three);
+    lowered[22 + 1 + 22 + 4 + 4] = 2;  // the entry count
+    const std::string whole = CTessanoDoc::Encode(three);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"fremd.tsn", "irgendetwas\r\n\x16Print List for Tessanx and more"},
+        {"weniger.tsn", lowered},
+        {"angehaengt.tsn", whole + "mehr"},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        writeFile(path(name), bytes);
+        CPrintList loaded;
+        BarcodeFields f = package(1, 0);
+        loaded.Add(f, 0, 0);
+        reports.clear();
+        EXPECT_FALSE(doc.Load(path(name), loaded)) << name;
+        EXPECT_EQ(loaded.entries.size(), 1u) << name;
+        EXPECT_EQ(reports, QStringList{QStringLiteral("Fehler beim Öffnen des Dokuments.")}) << name;
+        EXPECT_EQ(doc.Read(path(name), loaded), CTessanoDoc::ReadResult::Damaged) << name;
+    }
+    // A device never ends: it is refused without being read.
     CPrintList loaded;
-    BarcodeFields f = package(1, 0);
-    loaded.Add(f, 0, 0);
-    EXPECT_TRUE(doc.Load(path("fremd.tsn"), loaded));
-    EXPECT_TRUE(loaded.entries.empty());
-    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(doc.Read(QStringLiteral("/dev/zero"), loaded), CTessanoDoc::ReadResult::Unreadable);
 }
 
 TEST_F(DocFixture, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)

@@ -162,26 +162,47 @@ TEST_F(InkjetTest, BeforeTheM600IsReadyEveryCallWaitsAndTimer43RetriesWithTheCur
     EXPECT_EQ(ioBoard().log().count(QStringLiteral("SetChannel")), 0);
 }
 
-TEST_F(InkjetTest, RefusedTransferIsReportedAndNotRepeatedWithTheSameData)
+// A refused transfer leaves the printer with the data before: it must not count as sent,
+// it is tried again until it gets through, the failure stays in view meanwhile, and the
+// I/O board fires no print with the old data at the printer.
+TEST_F(InkjetTest, RefusedTransferIsRetriedUntilItGetsThroughAndTriggersNothing)
 {
+    settings.Apci1500ForM600 = 1;
     startReady();
     m600().setSendResult(3);
     const int resetsBefore = resets();
+    const int triggersBefore = ioBoard().log().count(QStringLiteral("SetChannel"));
     frame.statusTexts.clear();
-    send(package());
+    send(package(), true);
     EXPECT_EQ(frame.statusTexts,
-              strs({"Sende Daten an InkJet", "Sende Daten an InkJet", "Fehler beim Senden der Daten an InkJet",
-                    "InkJet Status gelesen", "Warte auf Barcode"}));
+              strs({"Sende Daten an InkJet", "Sende Daten an InkJet", "Fehler beim Senden der Daten an InkJet"}));
     EXPECT_EQ(resets() - resetsBefore, 1);
-    EXPECT_FALSE(timers.isActive(formtimer::InkjetResend));
+    EXPECT_EQ(ioBoard().log().count(QStringLiteral("SetChannel")), triggersBefore);
+    EXPECT_TRUE(frame.linkAlarms[Link::Marking]);
+    EXPECT_TRUE(timers.isActive(formtimer::InkjetResend));
     EXPECT_TRUE(ui.takeNotices().empty());
 
-    // The fields were taken before the transfer: the same data goes again only when forced.
-    m600().setSendResult(0);
+    // The same package again is no "same data": nothing has reached the printer yet.
     send(package());
-    EXPECT_EQ(sends(), 1);
-    send(package(), true);
     EXPECT_EQ(sends(), 2);
+
+    // Still refused after 4 s: tried again, and again 4 s later.
+    EXPECT_EQ(timers.intervalOf(formtimer::InkjetResend), InkjetDispatch::kRetryMs);
+    ASSERT_TRUE(timers.fire(formtimer::InkjetResend));
+    EXPECT_EQ(sends(), 3);
+    EXPECT_TRUE(timers.isActive(formtimer::InkjetResend));
+
+    // The printer takes it: the retry stops and the failure is cleared.
+    m600().setSendResult(0);
+    ASSERT_TRUE(timers.fire(formtimer::InkjetResend));
+    EXPECT_EQ(sends(), 4);
+    EXPECT_EQ(fixedtext::str(m600().lastPrintData().barcode.codeText), fixedtext::str(package().codeText));
+    EXPECT_FALSE(timers.isActive(formtimer::InkjetResend));
+    EXPECT_FALSE(frame.linkAlarms[Link::Marking]);
+    EXPECT_EQ(frame.statusTexts.last(), QStringLiteral("Warte auf Barcode"));
+    EXPECT_TRUE(InkjetDispatch::SameData(inkjet().lastSentFields(), package()));
+    send(package());
+    EXPECT_EQ(sends(), 4);
 }
 
 TEST_F(InkjetTest, ForcedTransferTriggersThroughTheIoBoardWhenSoConfigured)

@@ -168,21 +168,29 @@ TEST_F(ScenarioTest, MisreadsAreBridgedUpToTheLimitThenHandEntry)
     EXPECT_TRUE(st.ui.scriptDone());
 }
 
-TEST_F(ScenarioTest, NoReadsWhileTheHandEntryIsOpenNeverAskForItAgain)
+// No-reads are bridged up to the limit only: past it a run of no-reads cannot be told from
+// line noise (which once turned 64 KiB of noise into hundreds of packages).
+TEST_F(ScenarioTest, NoReadsWhileTheHandEntryIsOpenNeverAskForItAgainNorPassTheLimit)
 {
     Station& st = run();
     ASSERT_TRUE(st.scanner().present(scenario::code(30)));
+    const int limit = static_cast<int>(st.state().maxMisreads);
+    ASSERT_LT(limit, 6);
     st.state().handEntryOpen = true;
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(st.scanner().presentNoRead());
     processPosted();
-    EXPECT_EQ(st.queue().rowCount(), 7);  // all bridged, no hand entry asked
-    // A flag of 0 never asks, far beyond the limit.
+    EXPECT_EQ(st.queue().rowCount(), 1 + limit);  // bridged up to the limit, no hand entry asked
+    // A flag of 0 never asks, far beyond the limit, and bridges nothing there either.
     st.state().handEntryOpen = false;
     for (int i = 0; i < 4; ++i)
         emit st.scanner().Misread(0);
     processPosted();
-    EXPECT_EQ(st.queue().rowCount(), 11);
+    EXPECT_EQ(st.queue().rowCount(), 1 + limit);
+    // The next good package starts the count again.
+    ASSERT_TRUE(st.scanner().present(scenario::code(30)));
+    emit st.scanner().Misread(0);
+    EXPECT_EQ(st.queue().rowCount(), 3 + limit);
 }
 
 TEST_F(ScenarioTest, HandEntryCommandPausesTheLineScanner)

@@ -47,7 +47,7 @@ TEST_F(PalletChangeTest, UnprintedPackagesAreOnlyDiscardedWhenTheOperatorSaysSo)
 TEST_F(PalletChangeTest, WithoutQuestionAtTheEndOfAPrintedTicket)
 {
     Station& st = withOpenPackages();
-    st.path().pallet().ChangePallet(false);
+    st.path().pallet.ChangePallet(false);
     EXPECT_EQ(fileList(backupPath()).entries.size(), 3u);
     EXPECT_EQ(st.queue().rowCount(), 0);
     EXPECT_TRUE(st.ui.scriptDone());
@@ -58,7 +58,7 @@ TEST_F(PalletChangeTest, BackupThatCannotBeWrittenKeepsTheStack)
     Station& st = withOpenPackages();
     const QByteArray stateBefore = fileBytes(statePath());
     ASSERT_TRUE(QDir().mkpath(backupPath()));  // something else is in the way
-    st.path().pallet().ChangePallet(false);
+    st.path().pallet.ChangePallet(false);
     EXPECT_EQ(st.documentMessages, strs({"Fehler beim Speichern des Dokuments."}));
     EXPECT_EQ(st.queue().rowCount(), 2);
     EXPECT_EQ(st.state().intakeList->entries.size(), 3u);
@@ -69,7 +69,7 @@ TEST_F(PalletChangeTest, BackupThatCannotBeWrittenKeepsTheStack)
 
     // Once the way is clear the change goes through.
     ASSERT_TRUE(QDir(backupPath()).removeRecursively());
-    st.path().pallet().ChangePallet(false);
+    st.path().pallet.ChangePallet(false);
     EXPECT_EQ(fileList(backupPath()).entries.size(), 3u);
     EXPECT_EQ(st.queue().rowCount(), 0);
 }

@@ -64,6 +64,8 @@ TEST_F(StationTest, ConfigurationCommandIsGuardedAndOfferedOnlyWhenAllowed)
 
     // An empty administrator password opens the configuration without a prompt.
     settings.AdminPassword.clear();
+    ui.answerAdmin(std::nullopt);
     view->ExecuteCommand(CommandId::Configuration);
-    EXPECT_EQ(ui.asked.size(), 1u);
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[1].kind, ScriptedOperatorUi::Kind::Admin);
 }

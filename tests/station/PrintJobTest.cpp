@@ -2,13 +2,14 @@
 // print port: what reaches the database, the printer and the backup file, and what does not.
 #include "StationFixture.h"
 
+#include "AreaFixture.h"
+
 #include "BarcodeCodec.h"
-#include "CorrectionDialog.h"
 #include "FixedText.h"
 #include "FormTimers.h"
 #include "Latin1.h"
-#include "PackageQueue.h"
 #include "PrintJob.h"
+#include "PrintListCorrection.h"
 #include "RecordingPrintPort.h"
 #include "StationTypes.h"
 #include "SupplementLibrary.h"
@@ -64,7 +65,7 @@ protected:
         settings.PalZettelTitel = "Direktverpackung Halle 2";
         settings.PZettelFusszeile = "Fußzeile";
         toFixed(params.machine.name, QStringLiteral("Linie 3"));
-        state.backupPath = CTessanoDoc::BackupPath(QString::fromStdString(settings.SavePath));
+        parts.files.FixBackupPath();
         state.connectionCode = QStringLiteral("K7");
         state.batchNumber = QStringLiteral("C240517007");
         state.currentRecord.jobNumber = kJob;
@@ -80,20 +81,6 @@ protected:
             list.palletCode = kStoredPallet;
             return short{0};
         });
-    }
-
-    PrintJob::Actions actions()
-    {
-        PrintJob::Actions a;
-        a.setErrMsg = [this](const QString& text) { status << text; };
-        a.showMessage = [this](const QString& text, const QString&, int) {
-            messages << text;
-            return msgbox::IdOk;
-        };
-        a.correctList = [this](CPrintList& list) { return correction.Run(list); };
-        a.changePallet = [this] { ++palletChanges; };
-        a.showPrintedCount = [] {};
-        return a;
     }
 
     void directPacking(bool stockReceipt)
@@ -115,24 +102,24 @@ protected:
     }
 
     QTemporaryDir dir;
-    CSettings settings;
-    InkJetParams params;
-    ProductionState state{3};
-    CDB_OBJs database;
+    AreaParts parts;
+    CSettings& settings = parts.settings;
+    InkJetParams& params = parts.params;
+    ProductionState& state = parts.state;
+    CDB_OBJs& database = parts.components.database;
     NiceMock<MockDatabase>* db = nullptr;
-    CTessanoDoc doc;
-    QueueModel queue;
-    ScriptedOperatorUi ui;
-    FakeTimerPort timers;
-    FixedClock clock;
+    CTessanoDoc& doc = parts.doc;
+    QueueModel& queue = parts.queue;
+    ScriptedOperatorUi& ui = parts.ui;
+    FakeTimerPort& timers = parts.timers;
     RecordingPrintPort port;
     SupplementLibrary supplement;
-    PackageQueue packages{state, settings, doc, queue};
-    CorrectionDialog correction{state, ui, packages};
-    QStringList status;
-    QStringList messages;
-    int palletChanges = 0;
-    PrintJob job{state,  settings, params, database, doc, queue, ui, timers, clock, &port, supplement, actions()};
+    QStringList& status = parts.view.status;
+    QStringList& messages = parts.view.messages;
+    int& palletChanges = parts.view.palletChanges;
+    StationServices services = parts.services(&port);
+    PrintListCorrection correction{services};
+    PrintJob job{services, parts.view, correction, supplement};
 };
 
 // ---------------------------------------------------------------------------------------
@@ -275,42 +262,153 @@ TEST_F(PrintJobTest, AHandedOverListIsNeverHandedOverAgain)
 // ---------------------------------------------------------------------------------------
 // Refused hand-over, cancelled jobs
 
-class PrintJobRefused : public PrintJobTest, public ::testing::WithParamInterface<bool> {};
+// When the database does not take the pallet. It either stays on its stack, exactly as it
+// was (the operator prints again later), or waits in the outbox and gets a provisional
+// ticket; never is the stack emptied with the pallet in neither place.
+struct HandOverCase {
+    const char* name;
+    bool plcMode;
+    bool connected;
+    bool emergency;
+    int answer;  // to "Palette zwischenspeichern und später übergeben?"
+    bool queued;  // in the outbox with a provisional ticket; otherwise the stack stays
+};
 
-TEST_P(PrintJobRefused, PrintsNothingButStillEnds)
+class PrintJobNotTaken : public PrintJobTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(PrintJobNotTaken, StaysOnTheStackOrWaitsInTheOutbox)
 {
-    const bool plcMode = GetParam();
-    if (plcMode)
+    const HandOverCase& c = GetParam();
+    if (c.plcMode)
         directPacking(true);
     else
         acceptCorrection();
+    parts.emergencyMode = c.emergency;
+    parts.view.answer = c.answer;
+    ON_CALL(*db, IsConnected()).WillByDefault(Return(c.connected));
+    ON_CALL(*db, StorePrintList(_)).WillByDefault(Return(short{-1}));
     fill(state.stackList1, 5, 1);
     queue.append({1, {}, {}, {}, {}});
     state.printedCount = 5;
-    ON_CALL(*db, StorePrintList(_)).WillByDefault(Return(short{-1}));
+    ASSERT_TRUE(parts.files.Save());
+    const CPrintList before = fileList(QString::fromStdString(settings.SavePath));
 
     job.Execute(CommandId::PrintDirect);
 
     ASSERT_EQ(port.jobs.size(), 1u);
-    EXPECT_TRUE(port.last().aborted);
-    EXPECT_TRUE(port.last().pages.empty());
-    EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(status.last(), QStringLiteral("Warte auf Barcode"));
-    if (plcMode) {
-        // Archived and reset as after a printed ticket; the job data stays.
+    PalletOutbox& outbox = parts.files.Outbox();
+    if (!c.queued) {
+        EXPECT_TRUE(port.last().pages.empty());
         EXPECT_EQ(palletChanges, 0);
-        EXPECT_EQ(state.lastPrintedList.entries.size(), 6u);
+        EXPECT_EQ(state.stackList1.entries.size(), 6u);
+        EXPECT_EQ(queue.count(), 1);
+        EXPECT_EQ(state.printedCount, 5);
+        EXPECT_FALSE(QFile::exists(state.backupPath));
+        EXPECT_EQ(outbox.Count(), 0);
+        const CPrintList after = fileList(QString::fromStdString(settings.SavePath));
+        ASSERT_EQ(after.entries.size(), before.entries.size());
+        for (std::size_t i = 0; i < after.entries.size(); ++i)
+            EXPECT_EQ(after.entries[i].encode(), before.entries[i].encode());
+        return;
+    }
+    ASSERT_EQ(port.last().pages.size(), 1u);
+    EXPECT_TRUE(port.lastTexts().join(QLatin1Char(' ')).contains(QStringLiteral("VORLÄUFIG")));
+    ASSERT_EQ(outbox.Count(), 1);
+    CPrintList waiting;
+    ASSERT_TRUE(outbox.Read(outbox.Entries().front(), waiting));
+    EXPECT_EQ(waiting.entries.size(), 6u);
+    EXPECT_TRUE(waiting.hasHandOverId());
+    EXPECT_EQ(waiting.palletCode, 0);
+    if (c.plcMode) {
+        EXPECT_EQ(palletChanges, 0);
         EXPECT_TRUE(state.stackList1.entries.empty());
-        EXPECT_EQ(queue.count(), 0);
-        EXPECT_EQ(state.printedCount, 0);
-        EXPECT_EQ(state.currentRecord.jobNumber, kJob);
         EXPECT_EQ(fileList(state.backupPath).entries.size(), 6u);
     } else {
         EXPECT_EQ(palletChanges, 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PrintJobRefused, ::testing::Values(false, true),
+const HandOverCase kNotTaken[] = {
+    {"RefusedKeptByTheOperator", false, true, false, msgbox::IdCancel, false},
+    {"RefusedQueuedByTheOperator", false, true, false, msgbox::IdOk, true},
+    {"DatabaseAway", false, false, false, msgbox::IdCancel, true},
+    {"EmergencyMode", false, false, true, msgbox::IdCancel, true},
+    {"PlcRefusedKept", true, true, false, msgbox::IdCancel, false},
+    {"PlcDatabaseAway", true, false, false, msgbox::IdCancel, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintJobNotTaken, ::testing::ValuesIn(kNotTaken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The hand-over id is on disk before the database sees the list: a crash right after the
+// hand-over brings the list back with it, and the repeated hand-over is the same pallet.
+TEST_F(PrintJobTest, HandOverIdIsSavedBeforeTheDatabaseHasTheList)
+{
+    acceptCorrection();
+    fill(state.stackList1, 3, 0);
+    std::string keyOnDisk;
+    std::string keyHandedOver;
+    EXPECT_CALL(*db, StorePrintList(_)).WillOnce([&](CPrintList& list) {
+        keyHandedOver = list.handOverKey();
+        keyOnDisk = fileList(QString::fromStdString(settings.SavePath)).handOverKey();
+        list.palletCode = kStoredPallet;
+        return short{0};
+    });
+
+    job.Execute(CommandId::PrintDirect);
+
+    EXPECT_EQ(keyHandedOver.size(), 32u);
+    EXPECT_EQ(keyOnDisk, keyHandedOver);
+    EXPECT_EQ(palletChanges, 1);
+}
+
+// PLC mode archives the printed stack itself: without the backup it must not empty it.
+TEST_F(PrintJobTest, PlcArchiveKeepsTheStackWhenTheBackupCannotBeWritten)
+{
+    directPacking(true);
+    fill(state.stackList1, 3, 0);
+    ASSERT_TRUE(QDir().mkpath(state.backupPath));  // something else is in the way
+
+    job.Request(PrintJob::Kind::Ticket, PrintJob::Mode::Direct);
+
+    EXPECT_EQ(state.stackList1.entries.size(), 3u);
+    EXPECT_EQ(state.stackList1.palletCode, kStoredPallet);
+}
+
+// A printer that fails after the list went to the database (the queue did not take the job):
+// the operator is told, the pallet stays handed over once and kept for the reprint, and the
+// station moves on to the next pallet as after a printed ticket.
+class PrintJobPrinterFailed : public PrintJobTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PrintJobPrinterFailed, IsReportedAndThePalletIsKeptForTheReprint)
+{
+    const bool plcMode = GetParam();
+    if (plcMode)
+        directPacking(true);
+    else
+        acceptCorrection();
+    fill(state.stackList1, 5, 0);
+    port.printError = QStringLiteral("Der Drucker Halle2 hat den Druckauftrag nicht angenommen.");
+    EXPECT_CALL(*db, StorePrintList(_)).Times(1);
+
+    job.Execute(CommandId::PrintDirect);
+
+    ASSERT_EQ(port.jobs.size(), 1u);
+    EXPECT_EQ(port.last().outcome, PrintOutcome::Failed);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(port.printError)) << qPrintable(messages[0]);
+    EXPECT_EQ(state.lastPrintedList.palletCode, kStoredPallet);
+    EXPECT_EQ(state.lastPrintedList.entries.size(), 5u);
+    if (plcMode) {
+        EXPECT_EQ(fileList(state.backupPath).entries.size(), 5u) << "the reprint reads the backup";
+        EXPECT_TRUE(state.stackList1.entries.empty());
+    } else {
+        EXPECT_EQ(palletChanges, 1) << "the pallet change archives the list to the backup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PrintJobPrinterFailed, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PlcMode" : "PlainStation"; });
 
 struct CancelCase {

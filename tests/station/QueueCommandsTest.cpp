@@ -3,7 +3,7 @@
 #include "ScenarioFixture.h"
 
 #include "BarcodeIntake.h"
-#include "CorrectionDialog.h"
+#include "PrintListCorrection.h"
 #include "QueueCommands.h"
 #include "SimSimatic.h"
 
@@ -96,7 +96,7 @@ TEST_F(QueueCommandsTest, DirectPackingFromThePlcKeepsTheLastMarkedRowsVisible)
     package.packageCount = 1;
     s.intakeList->jobNumber = scenario::kJob;
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(st.path().intake().AddToQueue(package), 0);
+        ASSERT_EQ(st.path().barcodes.AddToQueue(package), 0);
     std::vector<int> rows;
     for (int i = 0; i < 4; ++i) {
         st.view->ExecuteCommand(CommandId::PackageDone);
@@ -308,7 +308,7 @@ TEST_F(QueueCommandsTest, CorrectionDialogShowsDonePackagesAndTakesNewCounts)
         EXPECT_EQ(r.changeQuantity(0), std::nullopt);
         EXPECT_EQ(r.changeQuantity(5), std::nullopt);  // no such row: not asked
     };
-    EXPECT_TRUE(st.path().correction().Run(list));
+    EXPECT_TRUE(st.path().correction.Run(list));
 
     EXPECT_EQ(seen.stackIndex, 0);
     EXPECT_EQ(seen.articleText, QStringLiteral("Thermoplatte 1030"));
@@ -321,10 +321,10 @@ TEST_F(QueueCommandsTest, CorrectionDialogShowsDonePackagesAndTakesNewCounts)
     EXPECT_EQ(list.CountPackages(true), 8);
     EXPECT_EQ(fileList(statePath()).CountPackages(true), 8);
 
-    EXPECT_EQ(CorrectionDialog::Caption(seen.stackIndex), QStringLiteral("Liste der Chargen für Ablage1"));
-    EXPECT_EQ(CorrectionDialog::CountText(7), QStringLiteral("- %1 -").arg(QStringLiteral(" 7")));
-    EXPECT_EQ(CorrectionDialog::CountText(12), QStringLiteral("- 12 -"));
-    EXPECT_EQ(CorrectionDialog::Sum(seen.rows), 2);
+    EXPECT_EQ(PrintListCorrection::Caption(seen.stackIndex), QStringLiteral("Liste der Chargen für Ablage1"));
+    EXPECT_EQ(PrintListCorrection::CountText(7), QStringLiteral("- %1 -").arg(QStringLiteral(" 7")));
+    EXPECT_EQ(PrintListCorrection::CountText(12), QStringLiteral("- 12 -"));
+    EXPECT_EQ(PrintListCorrection::Sum(seen.rows), 2);
 }
 
 TEST_F(QueueCommandsTest, CorrectionDialogCancelledOrEmpty)
@@ -332,16 +332,16 @@ TEST_F(QueueCommandsTest, CorrectionDialogCancelledOrEmpty)
     Station& st = withPackages(1);
     st.view->ExecuteCommand(CommandId::PackageDone);
     st.ui.answerCorrection(std::nullopt);
-    EXPECT_FALSE(st.path().correction().Run(*st.state().intakeList));
+    EXPECT_FALSE(st.path().correction.Run(*st.state().intakeList));
     // A dialog that hands back rows of open or unknown entries changes none of them.
     st.ui.answerCorrection(std::vector<CorrectionRow>{{0, {}, 4}, {9, {}, 4}, {-1, {}, 4}});
-    ASSERT_TRUE(st.path().correction().Run(*st.state().intakeList));
+    ASSERT_TRUE(st.path().correction.Run(*st.state().intakeList));
     EXPECT_EQ(st.state().intakeList->entries[0].packageCount, 4);
     st.ui.answerCorrection(std::vector<CorrectionRow>{{0, {}, 100000}});
-    ASSERT_TRUE(st.path().correction().Run(*st.state().intakeList));
+    ASSERT_TRUE(st.path().correction.Run(*st.state().intakeList));
     EXPECT_EQ(st.state().intakeList->entries[0].packageCount, 4);
 
     CPrintList empty;
-    EXPECT_FALSE(st.path().correction().Run(empty));  // no question at all
+    EXPECT_FALSE(st.path().correction.Run(empty));  // no question at all
     EXPECT_TRUE(st.ui.scriptDone());
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 
 class RecordingFramePort final : public FramePort {
 public:
@@ -28,6 +29,11 @@ public:
         p.writes++;
     }
     void setWindowTitle(const QString& title) override { titles.append(title); }
+    void setLinkText(Link link, const QString& text, bool alarm) override
+    {
+        linkTexts[link] = text;
+        linkAlarms[link] = alarm;
+    }
     void fitToForm() override { fitCalls++; }
 
     QString status() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }
@@ -35,6 +41,8 @@ public:
 
     QStringList statusTexts;
     QStringList titles;
+    std::map<Link, QString> linkTexts;
+    std::map<Link, bool> linkAlarms;
     std::array<Pane, 4> panes{};  // index 1..3 used
     int fitCalls = 0;
     int badPaneWrites = 0;

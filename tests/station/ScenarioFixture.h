@@ -8,7 +8,7 @@
 #include "DatabaseFactory.h"
 #include "FormTimers.h"
 #include "Latin1.h"
-#include "ProductionPath.h"
+#include "StationAreas.h"
 #include "SimApci.h"
 #include "SimM600.h"
 #include "SimScanner.h"
@@ -39,50 +39,81 @@ inline QString longCode(int quarterHour, int job = kJob, int machine = kMachine)
     return QString::fromLatin1(first) + QString::asprintf("%02d", BarcodeCheckNumberOf(first.constData()));
 }
 
-// The real database, failing on demand the way a database does that answers with errors.
+// The real database, failing on demand the way a database does that answers with errors,
+// or gone altogether (the server away: no session, and none to be had until it is back).
 class FlakyDatabase final : public IDatabase {
 public:
-    FlakyDatabase(std::unique_ptr<SqlDatabase> db, std::shared_ptr<bool> failing)
-        : db(std::move(db)), failing(std::move(failing))
+    FlakyDatabase(std::unique_ptr<SqlDatabase> db, std::shared_ptr<bool> failing,
+                  std::shared_ptr<bool> gone = std::make_shared<bool>(false))
+        : db(std::move(db)), failing(std::move(failing)), gone(std::move(gone))
     {
     }
-    void SetStatusHandler(StatusFn fn) override { db->SetStatusHandler(std::move(fn)); }
+    void SetStatusHandler(StatusFn fn) override
+    {
+        status = fn;
+        db->SetStatusHandler(std::move(fn));
+    }
     void SetDatabaseName(const QString& name) override { db->SetDatabaseName(name); }
-    long OpenSession(long mode) override { return db->OpenSession(mode); }
-    bool IsConnected() override { return db->IsConnected(); }
-    bool GetConnectionCode(char* buf, std::size_t size) override { return db->GetConnectionCode(buf, size); }
-    bool MayConfigure() override { return db->MayConfigure(); }
-    long ReadStationRecord(MachineRecord& r) override { return *failing ? 0 : db->ReadStationRecord(r); }
-    bool ReloadStationTexts(MachineRecord& r) override { return !*failing && db->ReloadStationTexts(r); }
-    short GetStationCount() override { return *failing ? kShortFailure : db->GetStationCount(); }
+    long OpenSession(long mode) override
+    {
+        if (!*gone) {
+            sessionLost = false;
+            return db->OpenSession(mode);
+        }
+        sessionLost = true;
+        if (status)
+            status(StatusFailed);
+        return 0;
+    }
+    // As a real session: the loss shows once an operation has failed on it, and the
+    // session stays lost until a new one is opened.
+    bool IsConnected() override { return !sessionLost && db->IsConnected(); }
+    bool GetConnectionCode(char* buf, std::size_t size) override
+    {
+        return !down() && db->GetConnectionCode(buf, size);
+    }
+    bool MayConfigure() override { return !down() && db->MayConfigure(); }
+    long ReadStationRecord(MachineRecord& r) override { return down() ? 0 : db->ReadStationRecord(r); }
+    bool ReloadStationTexts(MachineRecord& r) override { return !down() && db->ReloadStationTexts(r); }
+    short GetStationCount() override { return down() ? kShortFailure : db->GetStationCount(); }
     short ReadStationTable(MachineRecord* e, short n) override
     {
-        return *failing ? kShortFailure : db->ReadStationTable(e, n);
+        return down() ? kShortFailure : db->ReadStationTable(e, n);
     }
     short ReadJob(ProductionRecord& r) override
     {
-        if (!*failing)
+        if (!down())
             return db->ReadJob(r);
         r.dbState = 0;
         return 0;
     }
-    short FindJob(ProductionRecord& r) override { return *failing ? kShortFailure : db->FindJob(r); }
-    long FillArticle(ProductionRecord& r) override { return *failing ? kLongFailure : db->FillArticle(r); }
+    short FindJob(ProductionRecord& r) override { return down() ? kShortFailure : db->FindJob(r); }
+    long FillArticle(ProductionRecord& r) override { return down() ? kLongFailure : db->FillArticle(r); }
     short ReadBatch(BarcodeFields& f) override
     {
-        if (!*failing)
+        if (!down())
             return db->ReadBatch(f);
         fixedtext::set(f.batch, {});
         return kShortFailure;
     }
-    short CreateBatch(BarcodeFields& f) override { return *failing ? kShortFailure : db->CreateBatch(f); }
-    short StorePrintList(CPrintList& l) override { return *failing ? kShortFailure : db->StorePrintList(l); }
+    short CreateBatch(BarcodeFields& f) override { return down() ? kShortFailure : db->CreateBatch(f); }
+    short StorePrintList(CPrintList& l) override { return down() ? kShortFailure : db->StorePrintList(l); }
     QString AboutText() const override { return db->AboutText(); }
     QString LastError() const override { return db->LastError(); }
 
 private:
+    bool down()
+    {
+        if (*gone)
+            sessionLost = true;
+        return *failing || sessionLost;
+    }
+
     std::unique_ptr<SqlDatabase> db;
     std::shared_ptr<bool> failing;
+    std::shared_ptr<bool> gone;
+    StatusFn status;
+    bool sessionLost = false;
 };
 
 } // namespace scenario
@@ -103,7 +134,7 @@ protected:
         ProductionState& state() { return view->state(); }
         QueueModel& queue() { return view->queue(); }
         StationComponents& components() { return view->components(); }
-        ProductionPath& path() { return view->production(); }
+        StationAreas& path() { return view->areas(); }
         const ControlState& control(Control c) const { return form.state(c); }
         SimScanner& scanner() { return *simOf<SimScanner>(components().scanner); }
         SimM600& m600() { return *simOf<SimM600>(components().m600); }
@@ -197,11 +228,13 @@ protected:
         StationContext ctx{settings, params, emergencyMode, st.form, st.ui, &st.frame, st.timers, st.clock, st.doc,
                            {}, {}, {}, {}, {}};
         ctx.workingDir = dir.path();
+        ctx.configDir = dir.path();
+        LinxMessages::WriteDefaultFile(LinxMessages::filePathIn(dir.path()));
         ctx.createDatabase = [this]() -> std::unique_ptr<IDatabase> {
             if (!bindDatabase)
                 return nullptr;
             return std::make_unique<scenario::FlakyDatabase>(factory.CreateSql(QStringLiteral("sqlite")),
-                                                             dbFailing);
+                                                             dbFailing, dbGone);
         };
         st.view = std::make_unique<CTessanoView>(ctx);
         st.view->OnInitialUpdate();
@@ -246,6 +279,7 @@ protected:
     DatabaseFactory factory;
     QString dbName;
     std::shared_ptr<bool> dbFailing = std::make_shared<bool>(false);
+    std::shared_ptr<bool> dbGone = std::make_shared<bool>(false);  // the server away
     bool bindDatabase = true;  // false: the station has no database component
     std::vector<std::unique_ptr<Station>> stations;
     static inline int counter = 0;

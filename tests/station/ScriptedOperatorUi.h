@@ -72,6 +72,10 @@ public:
     void answerAdmin(std::optional<AdminResult> result) { push(Kind::Admin).admin = result; }
     void answerIpSettings(std::optional<IpSettings> s) { push(Kind::IpSettings).ip = std::move(s); }
 
+    // Runs `action` while the next question is open, before it is answered: events that
+    // reach the station meanwhile.
+    void whileAsked(std::function<void()> action) { whileOpen = std::move(action); }
+
     bool scriptDone() const { return script.empty(); }
     // The error boxes shown so far; the test has looked at them.
     std::vector<Notice> takeNotices() { return std::exchange(notices, {}); }
@@ -139,9 +143,11 @@ public:
         auto a = next(Kind::Connect, {});
         return a ? a->connect : std::nullopt;
     }
-    std::optional<AdminResult> adminForm(const AdminFormContext&) override
+    std::optional<AdminResult> adminForm(const AdminFormContext& context) override
     {
         asked.push_back({Kind::Admin, {}, {}, 0});
+        if (onAdmin)
+            onAdmin(context);
         auto a = next(Kind::Admin, {});
         return a ? a->admin : std::nullopt;
     }
@@ -154,6 +160,8 @@ public:
 
     // Runs inside the correction list while it is open, as the operator's clicks would.
     std::function<void(const CorrectionRequest&)> onCorrection;
+    // Runs inside the administrator form while it is open: what the administrator does there.
+    std::function<void(const AdminFormContext&)> onAdmin;
 
     // --- Record ---
     std::vector<Question> asked;
@@ -200,6 +208,9 @@ private:
 
     std::optional<Answer> next(Kind kind, const QString& text)
     {
+        // What happens on the line while the question is open.
+        if (auto action = std::exchange(whileOpen, {}))
+            action();
         if (script.empty()) {
             ADD_FAILURE() << "unexpected " << kindName(kind) << ": " << text.toStdString();
             return std::nullopt;
@@ -216,4 +227,5 @@ private:
 
     std::deque<Answer> script;
     std::vector<Notice> notices;
+    std::function<void()> whileOpen;
 };

@@ -36,7 +36,6 @@ constexpr std::size_t kCountAt = 22 + 1 + 22 + 4 + 4;
 struct DamageCase {
     const char* name;
     void (*damage)(std::string&);
-    bool reported;  // "Fehler beim Öffnen des Dokuments."
 };
 
 void setCount(std::string& b, uint32_t n)
@@ -46,16 +45,18 @@ void setCount(std::string& b, uint32_t n)
 }
 
 const DamageCase kDamages[] = {
-    {"Empty", [](std::string& b) { b.clear(); }, true},
-    {"VersionLineOnly", [](std::string& b) { b.resize(22); }, true},
-    {"CutInTheEntries", [](std::string& b) { b.resize(b.size() - 60); }, true},
-    {"CutInTheHeader", [](std::string& b) { b.resize(30); }, true},
-    {"ForeignHeader", [](std::string& b) { b[30] = 'X'; }, false},
-    {"OlderVersion", [](std::string& b) { b[22 + 1 + 22 + 3] = 2; }, false},
-    {"HugeCount", [](std::string& b) { setCount(b, 0x7FFFFFFF); }, true},
-    {"NegativeCount", [](std::string& b) { setCount(b, 0xFFFFFFFF); }, true},
-    {"Garbage", [](std::string& b) { b = std::string(4096, '\xA5'); }, true},
-    {"GarbageAfterTheVersionLine", [](std::string& b) { b = b.substr(0, 22) + std::string(4096, '\x17'); }, false},
+    {"Empty", [](std::string& b) { b.clear(); }},
+    {"VersionLineOnly", [](std::string& b) { b.resize(22); }},
+    {"CutInTheEntries", [](std::string& b) { b.resize(b.size() - 60); }},
+    {"CutInTheHeader", [](std::string& b) { b.resize(30); }},
+    {"ForeignHeader", [](std::string& b) { b[30] = 'X'; }},
+    {"OlderVersion", [](std::string& b) { b[22 + 1 + 22 + 3] = 2; }},
+    {"HugeCount", [](std::string& b) { setCount(b, 0x7FFFFFFF); }},
+    {"NegativeCount", [](std::string& b) { setCount(b, 0xFFFFFFFF); }},
+    {"LoweredCount", [](std::string& b) { setCount(b, 2); }},
+    {"BytesAfterTheList", [](std::string& b) { b += "x"; }},
+    {"Garbage", [](std::string& b) { b = std::string(4096, '\xA5'); }},
+    {"GarbageAfterTheVersionLine", [](std::string& b) { b = b.substr(0, 22) + std::string(4096, '\x17'); }},
 };
 
 class DamagedStateFile : public ScenarioTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -80,12 +81,20 @@ TEST_P(DamagedStateFile, StartsWithAnEmptyQueueAndGoesOn)
     f.write(stateFile(GetParam().damage));
     f.close();
 
+    const QByteArray damaged = fileBytes(statePath());
+
     Station& st = run();
     EXPECT_EQ(st.queue().rowCount(), 0);
     EXPECT_EQ(st.state().printedCount, 0);
     EXPECT_EQ(st.state().intakeList->jobNumber, 0u);
+    // The file is kept aside, byte for byte, under a name with the time, and the operator
+    // is told where: the next save must not be the end of whatever it still holds.
+    const QString aside = statePath() + QStringLiteral(".defekt-20240305-140309");
+    EXPECT_EQ(fileBytes(aside), damaged);
     EXPECT_EQ(st.documentMessages,
-              GetParam().reported ? strs({"Fehler beim Öffnen des Dokuments."}) : QStringList());
+              QStringList{QStringLiteral("Die Datei %1 ist beschädigt und konnte nicht gelesen werden.\n"
+                                         "Sie wurde als %2 aufbewahrt.")
+                              .arg(statePath(), aside)});
 
     // The first package starts a job and a sound state file.
     ASSERT_TRUE(st.scanner().present(scenario::code(30)));
@@ -109,7 +118,8 @@ TEST_F(ScenarioTest, ReloadKeepsTheRunningStackWhenTheFileIsDamaged)
     f.write(good.left(good.size() - 50));
     f.close();
     st.view->ExecuteCommand(CommandId::LoadState);
-    EXPECT_EQ(st.documentMessages, strs({"Fehler beim Öffnen des Dokuments."}));
+    ASSERT_EQ(st.documentMessages.size(), 1);
+    EXPECT_TRUE(st.documentMessages.first().startsWith(QStringLiteral("Die Datei %1 ist beschädigt").arg(statePath())));
     EXPECT_EQ(st.queue().rowCount(), 2);
     EXPECT_EQ(st.state().intakeList->entries.size(), 2u);
 

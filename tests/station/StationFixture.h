@@ -9,6 +9,7 @@
 #include "FormModel.h"
 #include "IDatabase.h"
 #include "InkJetParams.h"
+#include "LinxMessages.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
 #include "RecordingFramePort.h"
@@ -89,6 +90,9 @@ protected:
     {
         settings.SavePath = dir.filePath(QStringLiteral("Tessano.tsn")).toStdString();
         settings.ScannerPort = 1;
+        // A station with an inkjet reads its Linx texts at start; with the file there it
+        // asks nothing.
+        LinxMessages::WriteDefaultFile(LinxMessages::filePathIn(dir.path()));
     }
 
     // The database the view binds; null leaves the component unbound.
@@ -105,6 +109,7 @@ protected:
     {
         StationContext ctx{settings, params, emergencyMode, form, ui, withFrame ? &frame : nullptr,
                            timers, clock, doc, {}, {}, {}, {}, {}};
+        ctx.configDir = dir.path();
         // A database that never answers unless the test brings its own: an unbound one fails
         // at once and asks for the emergency password in every test.
         if (!pendingDatabase)

@@ -76,7 +76,6 @@ TEST(PlcSimOptions, BadOptionsAreNamed)
         {"--date 2024-13-01", "--date: \"2024-13-01\" ist kein Datum"},
         {"--seed", "--seed braucht einen Wert"},
         {"--fast", "unbekannte Option \"--fast\""},
-        {"--jobs /nonexistent/jobs.json", "/nonexistent/jobs.json: "},
     };
     for (const auto& [args, error] : cases) {
         const auto r = PlcSimCommandLine::parse(words(args), kNow);
@@ -246,14 +245,25 @@ TEST_F(PlcSimProcess, EndsCleanlyOnSigterm)
     ASSERT_TRUE(QTest::qWaitFor([&plc] { return plc->linkState() == 0; }, 10000));
 }
 
-TEST_F(PlcSimProcess, RefusesBadOptionsWithUsage)
+TEST_F(PlcSimProcess, RefusesBadCallsAndUnreadableJobs)
 {
-    process.start(QStringLiteral(TESSANO_PLCSIM), {QStringLiteral("--pace"), QStringLiteral("fast")});
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitCode(), 2);
-    const QByteArray err = process.readAllStandardError();
-    EXPECT_TRUE(err.contains("--pace")) << err.toStdString();
-    EXPECT_TRUE(err.contains("Aufruf: tessano-plcsim")) << err.toStdString();
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--pace"), QStringLiteral("fast")}, 2, "Aufruf: tessano-plcsim"},
+        {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--jobs"), QStringLiteral("/nonexistent/jobs.json")},
+         1, "/nonexistent/jobs.json"},
+    };
+    for (const Case& c : cases) {
+        process.start(QStringLiteral(TESSANO_PLCSIM), c.args);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_TRUE(err.contains(c.error)) << err.toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "StateCommand.h"
 #include "SettingsCommand.h"
 #include "DbCommand.h"
+#include "ExitCodes.h"
+#include "JournalCommand.h"
 #include "TicketCommand.h"
 
 #include <QTextStream>
@@ -21,7 +23,12 @@ void usage(QTextStream& err)
            "  barcode make --job ...    Paketcode aus Feldern bilden\n"
            "  settings show [--config DATEI]   wirksame Einstellungen\n"
            "  db init|demo|import-jobs DATEI.csv|pallets [--backend sqlite|postgres] [--name NAME]\n"
-           "  ticket render --state DATEI --job JSON --out DATEI.pdf\n";
+           "  ticket render --state DATEI --job JSON --out DATEI.pdf\n"
+           "  journal [--since ZEIT] [--until ZEIT] [--job N] [--pallet N] [--json]\n"
+           "                            Verlauf der Schicht aus dem systemd-Journal\n"
+           "  --help, --version\n"
+           "Rückgabewerte: 0 erledigt, 1 fehlgeschlagen (oder Prüfung negativ),\n"
+           "2 falscher Aufruf, 3 nicht verfügbar (kein Journal)\n";
 }
 
 } // namespace
@@ -37,6 +44,14 @@ int runTessanoCli(const QStringList& args)
     QTextStream err(stderr);
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        usage(out);
+        return cli::ExitOk;
+    }
+    if (command == QLatin1String("--version")) {
+        out << "tessano-cli " TESSANO_VERSION "\n";
+        return cli::ExitOk;
+    }
     if (command == QLatin1String("state"))
         return runStateCommand(rest, out, err);
     if (command == QLatin1String("barcode"))
@@ -47,6 +62,8 @@ int runTessanoCli(const QStringList& args)
         return runDbCommand(rest, out, err);
     if (command == QLatin1String("ticket"))
         return runTicketCommand(rest, out, err);
+    if (command == QLatin1String("journal"))
+        return runJournalCommand(rest, out, err);
     usage(err);
-    return 2;
+    return cli::ExitUsage;
 }

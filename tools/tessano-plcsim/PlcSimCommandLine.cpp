@@ -97,7 +97,10 @@ QString PlcSimCommandLine::usage()
         "  --slots N             Ereignisfächer, Zweierpotenz bis 64 (16)\n"
         "  --malformed N         nach N Ereignissen ein fehlerhaftes Fach (Prüfung der Station)\n"
         "  --stop-after N        endet, wenn N Ereignisse geschrieben und quittiert sind\n"
-        "  --verbose             jedes Ereignis und jeden Befehl ausgeben\n");
+        "  --verbose             jedes Ereignis und jeden Befehl ausgeben\n"
+        "  --help, --version     Hilfe oder Version ausgeben\n"
+        "Endet mit SIGTERM oder SIGINT (oder nach --stop-after) mit 0; 1 bei Laufzeitfehlern\n"
+        "(Port belegt, Auftragsdatei nicht lesbar), 2 bei falschem Aufruf.\n");
 }
 
 PlcSimCommandLine::Result PlcSimCommandLine::parse(const QStringList& args, const QDateTime& now)
@@ -108,7 +111,6 @@ PlcSimCommandLine::Result PlcSimCommandLine::parse(const QStringList& args, cons
     DirectLineOptions& line = s.line;
     s.line.pallets = 0;
     s.line.paceMs = 2000;
-    QString jobsFile;
     bool dateGiven = false;
     bool quarterHourGiven = false;
 
@@ -121,7 +123,7 @@ PlcSimCommandLine::Result PlcSimCommandLine::parse(const QStringList& args, cons
         {QStringLiteral("--host"), [&s](const QString& v) { s.host = v; return true; }},
         {QStringLiteral("--port"), num(QStringLiteral("--port"), 0, 65535, s.port)},
         {QStringLiteral("--unit"), num(QStringLiteral("--unit"), 0, 255, s.unit)},
-        {QStringLiteral("--jobs"), [&jobsFile](const QString& v) { jobsFile = v; return true; }},
+        {QStringLiteral("--jobs"), [&o](const QString& v) { o.jobsFile = v; return true; }},
         {QStringLiteral("--seed"), num(QStringLiteral("--seed"), 0, 2147483647, seed)},
         {QStringLiteral("--pace"), num(QStringLiteral("--pace"), 1, 3600000, line.paceMs)},
         {QStringLiteral("--pallets"), num(QStringLiteral("--pallets"), 0, 1000000, line.pallets)},
@@ -151,6 +153,7 @@ PlcSimCommandLine::Result PlcSimCommandLine::parse(const QStringList& args, cons
         {QStringLiteral("--report-marked"), &line.reportMarked},
         {QStringLiteral("--verbose"), &o.verbose},
         {QStringLiteral("--help"), &o.help},
+        {QStringLiteral("--version"), &o.version},
     };
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -179,6 +182,6 @@ PlcSimCommandLine::Result PlcSimCommandLine::parse(const QStringList& args, cons
         line.productionDate = now.date();
     if (!quarterHourGiven)
         line.firstQuarterHour = (now.time().hour() * 4 + now.time().minute() / 15) % 96;
-    s.jobs = jobsFile.isEmpty() ? demoJobs() : readJobs(jobsFile, r.error);
+    s.jobs = demoJobs();
     return r;
 }

@@ -13,9 +13,11 @@ class PlcSimCommandLine {
 public:
     struct Options {
         PlcLineServerOptions server;
+        QString jobsFile;   // empty: server.jobs holds the demo database's jobs
         int stopAfter = 0;  // end once this many events were written and acknowledged
         bool verbose = false;
         bool help = false;
+        bool version = false;
     };
     struct Result {
         Options options;

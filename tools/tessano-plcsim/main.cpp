@@ -35,11 +35,23 @@ int main(int argc, char** argv)
         out << PlcSimCommandLine::usage();
         return 0;
     }
+    if (parsed.options.version) {
+        out << "tessano-plcsim " << TESSANO_VERSION << "\n";
+        return 0;
+    }
     if (!parsed.error.isEmpty()) {
         err << "tessano-plcsim: " << parsed.error << "\n" << PlcSimCommandLine::usage();
         return 2;
     }
-    const PlcSimCommandLine::Options& options = parsed.options;
+    PlcSimCommandLine::Options options = parsed.options;
+    if (!options.jobsFile.isEmpty()) {
+        QString why;
+        options.server.jobs = PlcSimCommandLine::readJobs(options.jobsFile, why);
+        if (!why.isEmpty()) {
+            err << "tessano-plcsim: " << why << "\n";
+            return 1;
+        }
+    }
 
     // SIGTERM and SIGINT end the event loop; the server then closes its port cleanly.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalFds) != 0) {

@@ -1,23 +1,29 @@
 #pragma once
-// "&Konfiguration": the administrator's access to the station's settings, behind the
-// administrator password.
-class CSettings;
+// "&Konfiguration": behind the administrator password, the "Administratormaske" in a loop.
+// The form edits the settings in memory. The buttons of its M600 page close it with a code
+// whose operation runs here before the form opens again; "&Speichern" writes the settings
+// and lets the main form catch up with what changed; "Ab&brechen" only refreshes the form.
 class DatabaseConnection;
-class OperatorUi;
+class M600Control;
+class StationView;
+struct StationServices;
 
 class AdminConfiguration {
 public:
-    AdminConfiguration(const CSettings& settings, OperatorUi& ui, const DatabaseConnection& database,
-                       const bool& emergencyMode);
+    AdminConfiguration(const StationServices& services, StationView& view, const DatabaseConnection& database,
+                       M600Control& m600);
 
     // Offered in emergency mode or when the database user may configure.
     bool Enabled() const;
-    // The password prompt; true when access was granted.
+    // The password prompt, then the form until it is saved or cancelled. False when access
+    // was refused.
     bool Run();
 
 private:
-    const CSettings& settings;
-    OperatorUi& ui;
+    void AfterSave(int previousInkjetType);
+
+    const StationServices& s;
+    StationView& view;
     const DatabaseConnection& database;
-    const bool& emergencyMode;
+    M600Control& m600;
 };

@@ -14,6 +14,9 @@
 #include "OperatorUi.h"
 #include "PasswordCheck.h"
 #include "ProductionState.h"
+#include "StationComponents.h"
+#include "StationServices.h"
+#include "StationView.h"
 #include "StationTypes.h"
 #include "TimerPort.h"
 
@@ -32,7 +35,11 @@ constexpr int kSelectEmergency = 3;
 
 } // namespace
 
-DatabaseConnection::DatabaseConnection(Station station, Actions a) : s(std::move(station)), actions(std::move(a)) {}
+DatabaseConnection::DatabaseConnection(const StationServices& services, StationView& v, ArticleLists& lists,
+                                       ServerWindowFactory windowFactory)
+    : s(services), view(v), articles(lists), createServerWindow(std::move(windowFactory))
+{
+}
 
 DatabaseConnection::~DatabaseConnection() = default;
 
@@ -42,9 +49,9 @@ void DatabaseConnection::ConnectDatabase()
     // until the server or the connect dialog names one, the standard database is used.
     if (s.state.dbName.isEmpty()) {
         s.state.dbName = QString::fromStdString(s.settings.DefaultDB);
-        s.database.SetDatabaseName(s.state.dbName);
+        s.components.database.SetDatabaseName(s.state.dbName);
     }
-    s.database.OpenSession(s.state.dbConnectMode);
+    s.components.database.OpenSession(s.state.dbConnectMode);
 }
 
 void DatabaseConnection::Logoff()
@@ -57,22 +64,29 @@ void DatabaseConnection::Logoff()
 
 bool DatabaseConnection::IsConnected() const
 {
-    return s.database.IsConnected();
+    return s.components.database.IsConnected();
 }
 
 bool DatabaseConnection::MayConfigure() const
 {
-    return s.database.MayConfigure();
+    return s.components.database.MayConfigure();
 }
 
 // ---------------------------------------------------------------------------------------
 
 void DatabaseConnection::OnDatabaseStatus(long status)
 {
-    if (status != 0 && !s.database.IsConnected()) {
+    if (reconnecting) {
+        reconnecting = false;
+        if (status == 0 && s.components.database.IsConnected())
+            OnReconnected();
+        else
+            StartReconnecting();
+        return;
+    }
+    if (status != 0 && !s.components.database.IsConnected()) {
         if (status == IDatabase::StatusLoginCancelled) {
-            if (actions.exitProgram)
-                actions.exitProgram(0);
+            view.ExitProgram(0);
             return;
         }
         // A refused password starts the login over, so the station never runs without
@@ -88,8 +102,11 @@ void DatabaseConnection::OnDatabaseStatus(long status)
 
 void DatabaseConnection::OnConnected()
 {
+    everConnected = true;
+    s.timers.stop(formtimer::DbReconnect);
+    ShowDatabaseLink();
     char code[sizeof(CPrintList::connectionCode)] = {};
-    s.database.GetConnectionCode(code, sizeof code);
+    s.components.database.GetConnectionCode(code, sizeof code);
     s.state.dbConnectMode = 0;
     SetConnectionCode(fromFixed(code));
     s.emergencyMode = false;
@@ -98,26 +115,105 @@ void DatabaseConnection::OnConnected()
     LoadMachineRecord();
     MachineRecord& machine = s.inkJetParams.machine;
     if (!s.state.supplementInfo)
-        s.state.supplementInfo = s.database.ReadStationRecord(machine) != 0;
+        s.state.supplementInfo = s.components.database.ReadStationRecord(machine) != 0;
     if (s.state.supplementInfo) {
-        if (actions.refreshControls)
-            actions.refreshControls();
+        view.RefreshControls();
     } else {
         fixedtext::set(machine.name, defaultStationName(s.settings.AppType, machine.machineNumber));
     }
     ShowTitle();
 
     // The "Z" button reloads the station's texts, as if the operator had clicked it.
-    if (actions.post) {
-        FormModel& form = s.form;
-        actions.post([&form] { form.userClick(Control::SupplementButton); });
-    }
+    FormModel& form = s.form;
+    view.Post([&form] { form.userClick(Control::SupplementButton); });
 
     ProductionRecord& current = s.state.currentRecord;
     if (current.jobNumber != 0 && current.dbState == 0)
-        s.database.ReadJob(current);
+        s.components.database.ReadJob(current);
 
     AnnounceToServer();
+}
+
+bool DatabaseConnection::OnConnectionLost()
+{
+    if (s.emergencyMode)
+        return true;
+    if (!everConnected) {
+        // Still the first connection of the run: its outcome brings the questions.
+        view.SetErrMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
+        return false;
+    }
+    StartReconnecting();
+    // A second failure while the password is asked changes nothing.
+    if (lostPromptOpen)
+        return false;
+    lostPromptOpen = true;
+    view.ShowMessage(QStringLiteral("Keine Verbindung zur Datenbank!"), QStringLiteral("Datenbank"), msgbox::Stop);
+    const bool granted = EmergencyLogin();
+    lostPromptOpen = false;
+    ShowDatabaseLink();
+    view.RefreshControls();
+    return granted;
+}
+
+void DatabaseConnection::Watch()
+{
+    if (everConnected && !reconnecting && !s.timers.isActive(formtimer::DbReconnect)
+        && !s.components.database.IsConnected())
+        StartReconnecting();
+}
+
+void DatabaseConnection::StartReconnecting()
+{
+    ShowDatabaseLink();
+    if (!reconnecting && !s.timers.isActive(formtimer::DbReconnect))
+        s.timers.start(formtimer::DbReconnect, kReconnectMs);
+}
+
+void DatabaseConnection::OnReconnectTimer()
+{
+    s.timers.stop(formtimer::DbReconnect);
+    if (s.components.database.IsConnected() || reconnecting)
+        return;
+    // The outcome arrives as the component's status, without holding the window.
+    reconnecting = true;
+    if (s.frame)
+        s.frame->setLinkText(Link::Database, QStringLiteral("DB: Verbindungsversuch …"), true);
+    if (s.components.database.OpenSession(0) < 0 && reconnecting && !s.components.database.IsConnected()) {
+        // Refused at once (no status will come).
+        reconnecting = false;
+        StartReconnecting();
+    }
+}
+
+void DatabaseConnection::OnReconnected()
+{
+    // Emergency mode ends only when the operator says so; the session serves the waiting
+    // pallets either way.
+    if (s.emergencyMode
+        && s.ui.messageBox(QStringLiteral("Die Verbindung zur Datenbank ist wieder hergestellt.\nNotfallmodus beenden?"),
+                           QStringLiteral("Datenbank"), msgbox::Question | msgbox::YesNo)
+               != msgbox::IdYes) {
+        everConnected = true;
+        ShowDatabaseLink();
+        return;
+    }
+    OnConnected();
+    view.RefreshControls();
+}
+
+void DatabaseConnection::ShowDatabaseLink()
+{
+    if (!s.frame)
+        return;
+    if (s.components.database.IsConnected()) {
+        s.frame->setLinkText(Link::Database,
+                             s.emergencyMode ? QStringLiteral("DB: verbunden (Notfallmodus)") : QStringLiteral("DB: verbunden"),
+                             false);
+        return;
+    }
+    s.frame->setLinkText(Link::Database,
+                         QStringLiteral("DB: keine Verbindung – neuer Versuch alle %1 s").arg(kReconnectMs / 1000), true);
 }
 
 void DatabaseConnection::SetConnectionCode(const QString& code)
@@ -147,9 +243,9 @@ int DatabaseConnection::LoadMachineRecord()
 {
     WaitCursor wait(s.ui);
     std::vector<MachineRecord>& table = s.state.machineTable;
-    if (!s.database.IsConnected())
+    if (!s.components.database.IsConnected())
         return 0;
-    const short count = s.database.GetStationCount();
+    const short count = s.components.database.GetStationCount();
     if (count <= 0) {
         if (count < 0)
             table.clear();
@@ -162,7 +258,7 @@ int DatabaseConnection::LoadMachineRecord()
         table.clear();
         return 0;
     }
-    const short filled = s.database.ReadStationTable(table.data(), count);
+    const short filled = s.components.database.ReadStationTable(table.data(), count);
     if (filled <= 0) {
         table.clear();
         return 0;
@@ -185,8 +281,8 @@ bool DatabaseConnection::EmergencyLogin()
 {
     if (!PasswordCheck::Run(s.ui, PasswordCheck::EmergencyPrompt(), s.settings.EmergencyPassword))
         return false;
-    s.articles.LoadArticleMaster();
-    s.articles.LoadVariants();
+    articles.LoadArticleMaster();
+    articles.LoadVariants();
     s.emergencyMode = true;
     return true;
 }
@@ -199,7 +295,7 @@ void DatabaseConnection::OnServerSelection(int selection, const std::optional<QS
     case kSelectServerName:
         if (text) {
             s.state.dbName = *text;
-            s.database.SetDatabaseName(s.state.dbName);
+            s.components.database.SetDatabaseName(s.state.dbName);
         }
         ConnectDatabase();
         return;
@@ -207,7 +303,7 @@ void DatabaseConnection::OnServerSelection(int selection, const std::optional<QS
     case kSelectBackup:
         s.state.dbName = QString::fromStdString(selection == kSelectStandard ? s.settings.DefaultDB
                                                                              : s.settings.BackupDB);
-        s.database.SetDatabaseName(s.state.dbName);
+        s.components.database.SetDatabaseName(s.state.dbName);
         ConnectDatabase();
         return;
     case kSelectEmergency:
@@ -216,7 +312,7 @@ void DatabaseConnection::OnServerSelection(int selection, const std::optional<QS
             OpenServerWindow();
         return;
     default:
-        s.database.SetDatabaseName(s.state.dbName);
+        s.components.database.SetDatabaseName(s.state.dbName);
         ConnectDatabase();
         return;
     }
@@ -229,23 +325,17 @@ void DatabaseConnection::OpenServerWindow()
     window.reset();
     s.state.serverWindowCreated = false;
     s.state.serverWindowShown = false;
-    if (s.createServerWindow) {
+    if (createServerWindow) {
         // The window's choice arrives posted, after the handler that made it.
-        auto post = actions.post;
-        window = s.createServerWindow([this, post](int selection, const std::optional<QString>& text) {
-            if (post)
-                post([this, selection, text] { OnServerSelection(selection, text); });
-            else
-                OnServerSelection(selection, text);
+        window = createServerWindow([this](int selection, const std::optional<QString>& text) {
+            view.Post([this, selection, text] { OnServerSelection(selection, text); });
         });
     }
     if (!window) {
-        if (actions.showMessage)
-            actions.showMessage(QStringLiteral("Failed to create IP connect window!"), QStringLiteral("Internal error"),
-                                msgbox::Stop);
+        view.ShowMessage(QStringLiteral("Failed to create IP connect window!"), QStringLiteral("Internal error"),
+                         msgbox::Stop);
         // Without the server the standard database is connected directly.
-        if (actions.postCommand)
-            actions.postCommand(CommandId::Connect);
+        view.PostCommand(CommandId::Connect);
         return;
     }
     s.state.serverWindowCreated = true;

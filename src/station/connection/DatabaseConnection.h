@@ -13,49 +13,14 @@
 #include <optional>
 
 class ArticleLists;
-class CDB_OBJs;
-class CSettings;
-class FormModel;
-class FramePort;
-class MachineControl;
-class OperatorUi;
-class ProductionState;
-class TimerPort;
-struct InkJetParams;
+class StationView;
+struct StationServices;
 
 class DatabaseConnection {
 public:
-    struct Actions {
-        std::function<void()> refreshControls;
-        // ShowMessage of the form (pop-up in PLC mode).
-        std::function<void(const QString& text, const QString& caption, int type)> showMessage;
-        // Runs after the current handler.
-        std::function<void(std::function<void()>)> post;
-        std::function<void(CommandId)> postCommand;
-        // The program ends with this exit code (status -2 of the database).
-        std::function<void(int code)> exitProgram;
-    };
-
-    // The parts of the station this class works with.
-    struct Station {
-        ProductionState& state;
-        CSettings& settings;
-        InkJetParams& inkJetParams;  // the station's MachineRecord lives here
-        bool& emergencyMode;
-        CDB_OBJs& database;
-        MachineControl& machine;
-        FormModel& form;
-        FramePort* frame;
-        OperatorUi& ui;
-        TimerPort& timers;
-        ArticleLists& articles;
-        ServerWindowFactory createServerWindow;
-    };
-
-    DatabaseConnection(Station station, Actions actions);
+    DatabaseConnection(const StationServices& services, StationView& view, ArticleLists& articles,
+                       ServerWindowFactory createServerWindow);
     ~DatabaseConnection();
-    // The form's calls, when they can only be given after construction.
-    void SetActions(Actions a) { actions = std::move(a); }
 
     // "&Verbinden": starts a session; the outcome arrives as the component's status.
     void ConnectDatabase();
@@ -67,6 +32,16 @@ public:
     void OnDatabaseStatus(long status);
     // WM_SERVER_SELECT: the IP server window's (or the connect dialog's) choice.
     void OnServerSelection(int selection, const std::optional<QString>& text);
+    // A database operation found the connection gone: "Keine Verbindung zur Datenbank!",
+    // the emergency password as at start, and tries to reconnect in the background. True
+    // when the station may go on (emergency mode granted, or already in it).
+    bool OnConnectionLost();
+    // The clock's second: a connection that went away unnoticed starts the reconnection.
+    void Watch();
+    // Timer 50: the next try to reach the database again.
+    void OnReconnectTimer();
+    static constexpr int kReconnectMs = 10000;
+
     // The emergency password; granted: the local article lists are loaded and the station
     // is in emergency mode. False when refused.
     bool EmergencyLogin();
@@ -87,11 +62,19 @@ public:
 
 private:
     void OnConnected();
+    void OnReconnected();
+    void StartReconnecting();
+    void ShowDatabaseLink();
     void SetConnectionCode(const QString& code);
     void ShowTitle();
     void AnnounceToServer();
 
-    Station s;
-    Actions actions;
+    const StationServices& s;
+    StationView& view;
+    ArticleLists& articles;  // the local lists of emergency mode
+    ServerWindowFactory createServerWindow;
+    bool everConnected = false;   // a session was open once: its loss is a lost connection
+    bool reconnecting = false;    // the session opened by the background reconnection
+    bool lostPromptOpen = false;  // the emergency password asked after a lost connection
     std::unique_ptr<ServerWindow> window;
 };

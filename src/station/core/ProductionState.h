@@ -45,7 +45,6 @@ public:
     // Flags
     bool plcMode = false;
     int32_t plcSecondValue = 0;      // second OpenPlc value; only the administrator form sets it
-    long pendingJob = 0;
     bool sendJobToInkjet = true;
     bool resendLayout = true;
     bool stockReceipt = false;

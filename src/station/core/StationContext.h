@@ -48,6 +48,9 @@ struct StationContext {
     // The station's working folder, where the local article lists lie. Empty: the current
     // directory.
     QString workingDir = {};
+    // The folder of the settings file, where the Linx message texts lie. Empty: the current
+    // directory.
+    QString configDir = {};
     // Creates the IP server window. Null, or a null window: it cannot be created, and the
     // database is connected without the server.
     ServerWindowFactory createServerWindow = {};

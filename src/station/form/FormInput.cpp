@@ -1,9 +1,12 @@
 #include "FormInput.h"
 
 #include "CSettings.h"
+#include "FormPresenter.h"
 #include "OperatorUi.h"
 #include "ProductionState.h"
 #include "StationComponents.h"
+#include "StationServices.h"
+#include "StationView.h"
 
 #include <algorithm>
 
@@ -19,59 +22,58 @@ int fieldValue(const QString& text)
 
 } // namespace
 
-FormInput::FormInput(ProductionState& s, CSettings& cfg, FormModel& f, OperatorUi& u,
-                     StationComponents& c, Actions a)
-    : state(s), settings(cfg), form(f), ui(u), components(c), actions(std::move(a))
+FormInput::FormInput(const StationServices& services, StationView& v) : s(services), view(v)
 {
 }
 
 void FormInput::OnMaxMisreadsEdited(const QString& text)
 {
     const int value = fieldValue(text);
-    state.maxMisreads = static_cast<unsigned>(std::max(value, 0));
-    settings.MaxErrors = value;
+    s.state.maxMisreads = static_cast<unsigned>(std::max(value, 0));
+    s.settings.MaxErrors = value;
 }
 
 void FormInput::OnMaxMisreadsLeft()
 {
-    const int typed = fieldValue(form.state(Control::MaxMisreadsEdit).text);
+    const int typed = fieldValue(s.form.state(Control::MaxMisreadsEdit).text);
     const int value = std::clamp(typed, kMinMisreads, kMaxMisreads);
     if (value != typed) {
-        ui.sound(msgbox::Stop);
-        form.setText(Control::MaxMisreadsEdit, QString::number(value));
-        form.requestFocus(Control::MaxMisreadsEdit);
+        s.ui.sound(msgbox::Stop);
+        s.form.setText(Control::MaxMisreadsEdit, QString::number(value));
+        s.form.requestFocus(Control::MaxMisreadsEdit);
     }
-    state.maxMisreads = static_cast<unsigned>(value);
-    settings.MaxErrors = value;
+    s.state.maxMisreads = static_cast<unsigned>(value);
+    s.settings.MaxErrors = value;
 }
 
 void FormInput::OnBarcodeSourceSelected(int index)
 {
-    settings.InputFromScanner = index == 1 ? 1 : 0;
-    if (state.plcMode)
-        components.plc.SetScannerInput(settings.InputFromScanner);
-    actions.refreshControls();
-    actions.enableHandInput(settings.InputFromScanner != 0);
-    if (settings.InputFromScanner && settings.ScannerPort != 0)
-        components.scanner.OpenScanner(static_cast<int16_t>(settings.ScannerPort), state.scannerMode);
-    if (actions.saveSettings)
-        actions.saveSettings();
+    s.settings.InputFromScanner = index == 1 ? 1 : 0;
+    if (s.state.plcMode)
+        s.components.plc.SetScannerInput(s.settings.InputFromScanner);
+    view.RefreshControls();
+    s.presenter.EnableHandInput(s.settings.InputFromScanner != 0);
+    if (s.settings.InputFromScanner && s.settings.ScannerPort != 0)
+        s.components.scanner.OpenScanner(static_cast<int16_t>(s.settings.ScannerPort), s.state.scannerMode);
+    // The barcode source is kept across a restart.
+    if (s.saveSettings)
+        s.saveSettings();
 }
 
 void FormInput::OnFocusEntered(Control c)
 {
     switch (c) {
     case Control::PrintedCountField:
-        form.requestFocus(Control::QueueView);
+        s.form.requestFocus(Control::QueueView);
         break;
     case Control::PackUnitEdit:
         // Only while the operator may not type in it: on a scanner-fed station it is an
         // input field of its own.
-        if (!settings.InputFromScanner)
-            form.requestFocus(Control::QueueView);
+        if (!s.settings.InputFromScanner)
+            s.form.requestFocus(Control::QueueView);
         break;
     case Control::ActualMisreadsField:
-        form.requestFocus(Control::MaxMisreadsEdit);
+        s.form.requestFocus(Control::MaxMisreadsEdit);
         break;
     default:
         break;

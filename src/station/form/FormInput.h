@@ -5,24 +5,15 @@
 
 #include <functional>
 
-class CSettings;
-class OperatorUi;
-class ProductionState;
-class StationComponents;
+class StationView;
+struct StationServices;
 
 class FormInput {
 public:
     static constexpr int kMinMisreads = 1;
     static constexpr int kMaxMisreads = 9;
 
-    struct Actions {
-        std::function<void()> refreshControls;
-        std::function<void(bool fromScanner)> enableHandInput;
-        std::function<void()> saveSettings;
-    };
-
-    FormInput(ProductionState& state, CSettings& settings, FormModel& form, OperatorUi& ui,
-              StationComponents& components, Actions actions);
+    FormInput(const StationServices& services, StationView& view);
 
     // Every change of "Max:" takes effect at once.
     void OnMaxMisreadsEdited(const QString& text);
@@ -33,10 +24,6 @@ public:
     void OnFocusEntered(Control c);
 
 private:
-    ProductionState& state;
-    CSettings& settings;
-    FormModel& form;
-    OperatorUi& ui;
-    StationComponents& components;
-    Actions actions;
+    const StationServices& s;
+    StationView& view;
 };

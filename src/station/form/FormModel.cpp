@@ -51,6 +51,11 @@ void FormModel::requestFocus(Control c)
     emit focusRequested(c);
 }
 
+void FormModel::requestSelectAll(Control c)
+{
+    emit selectAllRequested(c);
+}
+
 void FormModel::userEdit(Control c, const QString& text)
 {
     // No changed(): the widget already shows what the operator typed.

@@ -130,6 +130,8 @@ public:
 
     // Moves the keyboard focus to c (the widget follows focusRequested).
     void requestFocus(Control c);
+    // Selects the whole text of c, so that typing replaces it (selectAllRequested).
+    void requestSelectAll(Control c);
     // The control the widget last reported as focused.
     std::optional<Control> focused() const { return focusedControl; }
 
@@ -147,6 +149,7 @@ public:
 signals:
     void changed(Control c);
     void focusRequested(Control c);
+    void selectAllRequested(Control c);
 
     void edited(Control c, const QString& text);
     void selectedByUser(Control c, int index);

@@ -11,6 +11,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 constexpr Rgb kGrey{190, 190, 190};
@@ -172,6 +174,17 @@ void FormPresenter::ShowClock()
     form.setText(Control::ClockField, state.clockText);
     form.setToolTip(Control::ClockField,
                     locale.toString(now, QStringLiteral("dddd, 'der' dd. MMMM, yyyy, HH:mm:ss")));
+}
+
+void FormPresenter::ShowPlatesPerPackage(int plates)
+{
+    form.setText(Control::PackUnitEdit, QString::number(plates));
+    if (!state.plcMode)
+        return;
+    // The PLC counts with what the field shows, whoever wrote it.
+    if (settings.InputFromScanner && plates > 9)
+        components.plc.SetPiecesPerPackage(static_cast<int16_t>(std::min(plates, 32767)));
+    components.plc.SetScannerInput(settings.InputFromScanner);
 }
 
 void FormPresenter::ShowPrintedCount()

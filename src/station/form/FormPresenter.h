@@ -33,6 +33,9 @@ public:
     // Timer 1.
     void ShowClock();
     void ShowPrintedCount();
+    // "Verpackungseinheit" written by the station (a new job, a pallet change, a restart).
+    // In PLC mode the PLC receives it as it would an operator's entry.
+    void ShowPlatesPerPackage(int plates);
     void ShowMaxMisreads();
     void ShowMisreads();
     // The relay card's or the I/O board's control, as the relay type says.

@@ -3,7 +3,6 @@
 #include "BarcodeCodec.h"
 #include "BatchNumbers.h"
 #include "CSettings.h"
-#include "CTessanoDoc.h"
 #include "FormModel.h"
 #include "FormPresenter.h"
 #include "FramePort.h"
@@ -11,7 +10,10 @@
 #include "Latin1.h"
 #include "MachineControl.h"
 #include "OperatorUi.h"
-#include "PackageQueue.h"
+#include "IntakeQueue.h"
+#include "StationView.h"
+#include "StateFiles.h"
+#include "StationServices.h"
 #include "ProductionState.h"
 #include "StationComponents.h"
 #include "StationTypes.h"
@@ -34,12 +36,8 @@ int16_t toShort(int value)
 
 } // namespace
 
-BarcodeIntake::BarcodeIntake(ProductionState& s, const CSettings& cfg, const InkJetParams& p, const bool& emergency,
-                             FormModel& f, OperatorUi& u, FramePort* fr, TimerPort& t, CTessanoDoc& d,
-                             StationComponents& c, MachineControl& m, PackageQueue& pq, FormPresenter& fp,
-                             BatchNumbers& b, ProductionActions a)
-    : state(s), settings(cfg), params(p), emergencyMode(emergency), form(f), ui(u), frame(fr), timers(t), doc(d),
-      components(c), machine(m), packages(pq), presenter(fp), batches(b), actions(std::move(a))
+BarcodeIntake::BarcodeIntake(const StationServices& services, StationView& v, BatchNumbers& b, IntakeQueue& q)
+    : s(services), view(v), batches(b), queue(q)
 {
 }
 
@@ -47,12 +45,12 @@ BarcodeIntake::~BarcodeIntake() = default;
 
 bool BarcodeIntake::BulkPacking() const
 {
-    return settings.AppType == static_cast<int>(AppType::BulkPacking);
+    return s.settings.AppType == static_cast<int>(AppType::BulkPacking);
 }
 
 bool BarcodeIntake::FromPlc() const
 {
-    return settings.AppType == static_cast<int>(AppType::DirectPacking) && !settings.InputFromScanner;
+    return s.settings.AppType == static_cast<int>(AppType::DirectPacking) && !s.settings.InputFromScanner;
 }
 
 bool BarcodeIntake::IsHandEntryLength(const QString& text)
@@ -63,12 +61,101 @@ bool BarcodeIntake::IsHandEntryLength(const QString& text)
 // ---------------------------------------------------------------------------------------
 // Scanner and hand entry
 
-void BarcodeIntake::OnScannerBarcode(const QString& text, int16_t /*flag*/)
+// ---------------------------------------------------------------------------------------
+// Events that arrive while a question of the intake is open wait, and are taken in the
+// order they came once it has closed: a package must never start or change the job from
+// inside the question about another one.
+
+class BarcodeIntake::Busy {
+public:
+    explicit Busy(BarcodeIntake& intake) : in(intake) { ++in.busy; }
+    ~Busy()
+    {
+        if (--in.busy == 0 && !in.draining && !in.waiting.empty() && !in.drainPosted) {
+            in.drainPosted = true;
+            const std::weak_ptr<int> guard = in.alive;
+            BarcodeIntake* intake = &in;
+            in.view.Post([intake, guard] {
+                if (!guard.expired())
+                    intake->Drain();
+            });
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    BarcodeIntake& in;
+};
+
+bool BarcodeIntake::MustWait() const
 {
-    if (!settings.InputFromScanner)
+    return busy > 0 || !waiting.empty();
+}
+
+void BarcodeIntake::Wait(Waiting event)
+{
+    if (waiting.size() >= kMaxWaiting) {
+        // Only line noise comes this fast; it is counted, not kept.
+        CountMisread();
+        view.SetErrMsg(QStringLiteral("Zu viele wartende Barcodes"));
         return;
-    state.barcodeText = text.left(kMaxTextLength);
-    form.setText(Control::BarcodeField, state.barcodeText);
+    }
+    waiting.push_back(std::move(event));
+}
+
+void BarcodeIntake::Drain()
+{
+    drainPosted = false;
+    draining = true;
+    while (busy == 0 && !waiting.empty()) {
+        Waiting next = std::move(waiting.front());
+        waiting.pop_front();
+        switch (next.kind) {
+        case Waiting::Barcode:
+            if (s.settings.InputFromScanner)
+                ProcessBarcode(next.text);
+            break;
+        case Waiting::Misread:
+            ProcessMisread(next.flag);
+            break;
+        case Waiting::Call:
+            next.call();
+            break;
+        }
+    }
+    draining = false;
+}
+
+void BarcodeIntake::WhenIdle(std::function<void()> call)
+{
+    if (MustWait()) {
+        Wait({Waiting::Call, {}, 0, std::move(call)});
+        return;
+    }
+    call();
+}
+
+// ---------------------------------------------------------------------------------------
+// Scanner and hand entry
+
+void BarcodeIntake::OnScannerBarcode(const QString& text, int16_t flag)
+{
+    if (!s.settings.InputFromScanner)
+        return;
+    const QString kept = text.left(kMaxTextLength);
+    if (MustWait()) {
+        Wait({Waiting::Barcode, kept, flag, {}});
+        return;
+    }
+    ProcessBarcode(kept);
+}
+
+void BarcodeIntake::ProcessBarcode(const QString& text)
+{
+    Busy busyNow(*this);
+    s.state.barcodeText = text;
+    s.form.setText(Control::BarcodeField, s.state.barcodeText);
     if (OnNewBarcode() != Accepted)
         CountMisread();
 }
@@ -77,38 +164,50 @@ void BarcodeIntake::CountMisread()
 {
     if (BulkPacking())
         return;
-    ++state.misreadCount;
-    presenter.ShowMisreads();
+    ++s.state.misreadCount;
+    s.presenter.ShowMisreads();
 }
 
 void BarcodeIntake::OnScannerMisread(int16_t flag)
 {
+    if (MustWait()) {
+        Wait({Waiting::Misread, {}, flag, {}});
+        return;
+    }
+    ProcessMisread(flag);
+}
+
+void BarcodeIntake::ProcessMisread(int16_t flag)
+{
+    Busy busyNow(*this);
     if (!BulkPacking()) {
-        actions.setErrMsg(QStringLiteral("Barcode nicht erkannt"));
-        ++state.misreadCount;
+        view.SetErrMsg(QStringLiteral("Barcode nicht erkannt"));
+        ++s.state.misreadCount;
     }
     // Only a real package of the running job can stand in for the one not read.
-    const bool hasJob = state.intakeList->jobNumber != 0
-                        && state.currentRecord.barcode.jobNumber == static_cast<int32_t>(state.intakeList->jobNumber);
-    const bool overLimit = state.misreadCount > static_cast<long long>(state.maxMisreads);
-    if (!state.handEntryOpen && flag != 0 && (overLimit || !hasJob)) {
-        actions.postCommand(CommandId::MaxMisreads);
-    } else if (hasJob) {
+    const bool hasJob = s.state.intakeList->jobNumber != 0
+                        && s.state.currentRecord.barcode.jobNumber == static_cast<int32_t>(s.state.intakeList->jobNumber);
+    const bool overLimit = s.state.misreadCount > static_cast<long long>(s.state.maxMisreads);
+    if (!s.state.handEntryOpen && flag != 0 && (overLimit || !hasJob)) {
+        view.PostCommand(CommandId::MaxMisreads);
+    } else if (hasJob && !overLimit) {
         ShowMisreadAlarm();
-        BarcodeFields copy = state.currentRecord.barcode;
+        BarcodeFields copy = s.state.currentRecord.barcode;
         // One unread package, even when the last entry stood for several.
         copy.packageCount = 1;
         copy.done = 0;
         AddToQueue(copy);
-    } else {
-        actions.reportError(9);
+    } else if (!hasJob) {
+        view.ReportError(9);
     }
-    presenter.ShowMisreads();
+    // Past the limit nothing is bridged: a run of no-reads cannot be told from line noise,
+    // and the operator types the next code by hand.
+    s.presenter.ShowMisreads();
 }
 
 void BarcodeIntake::EnterBarcodeCommand()
 {
-    components.scanner.CloseScanner();
+    s.components.scanner.CloseScanner();
     EnterBarcodeByHand();
     ReopenScanner(false);
 }
@@ -116,43 +215,58 @@ void BarcodeIntake::EnterBarcodeCommand()
 void BarcodeIntake::ReopenScanner(bool again)
 {
     const std::weak_ptr<int> guard = alive;
-    timers.after(again ? kSecondReopenMs : kReopenMs, [this, guard, again] {
-        if (guard.expired() || settings.ScannerPort == 0)
+    s.timers.after(again ? kSecondReopenMs : kReopenMs, [this, guard, again] {
+        if (guard.expired() || s.settings.ScannerPort == 0)
             return;
-        const auto port = static_cast<int16_t>(settings.ScannerPort);
         if (again)
-            components.scanner.CloseScanner();
-        components.scanner.OpenScanner(port, state.scannerMode);
+            s.components.scanner.CloseScanner();
+        OpenLineScanner();
         if (!again)
             ReopenScanner(true);
     });
 }
 
+bool BarcodeIntake::OpenLineScanner()
+{
+    const int port = s.settings.ScannerPort;
+    if (port == 0 || !s.components.scanner.isPresent())
+        return false;
+    const bool opened = s.components.scanner.OpenScanner(static_cast<int16_t>(port), s.state.scannerMode) == 0;
+    // A scanner that reads nothing looks like a quiet line: the operator must see why.
+    if (s.frame)
+        s.frame->setLinkText(Link::Scanner,
+                             opened ? QString() : QStringLiteral("Scanner COM%1: nicht geöffnet").arg(port), !opened);
+    if (!opened)
+        view.SetErrMsg(QStringLiteral("Scanner-Port COM%1 konnte nicht geöffnet werden").arg(port));
+    return opened;
+}
+
 int BarcodeIntake::EnterBarcodeByHand()
 {
-    if (state.handEntryOpen)
+    if (s.state.handEntryOpen)
         return 0;
-    state.handEntryOpen = true;
+    Busy busyNow(*this);
+    s.state.handEntryOpen = true;
     std::optional<QString> typed;
     for (;;) {
-        typed = ui.handEntry(HandEntryRequest{settings.MS10Port});
+        typed = s.ui.handEntry(HandEntryRequest{s.settings.MS10Port});
         if (!typed || IsHandEntryLength(*typed))
             break;
         // The dialog stays open for a code of any other length.
-        ui.sound(msgbox::Exclamation);
+        s.ui.sound(msgbox::Exclamation);
     }
     if (!typed) {
-        state.handEntryOpen = false;
+        s.state.handEntryOpen = false;
         return 0;
     }
-    state.barcodeText = *typed;
+    s.state.barcodeText = *typed;
     if (OnNewBarcode() != Accepted) {
         CountMisread();
-        state.handEntryOpen = false;
+        s.state.handEntryOpen = false;
         return 0;
     }
-    form.setText(Control::BarcodeField, state.barcodeText);
-    state.handEntryOpen = false;
+    s.form.setText(Control::BarcodeField, s.state.barcodeText);
+    s.state.handEntryOpen = false;
     return 1;
 }
 
@@ -161,210 +275,216 @@ int BarcodeIntake::EnterBarcodeByHand()
 
 void BarcodeIntake::ShowMisreadAlarm()
 {
-    form.setTextColor(Control::ActualMisreadsField, kRed);
-    form.setToolTip(Control::ActualMisreadsField, QStringLiteral("Fehllesungen!!"));
-    form.setBackground(Control::ActualMisreadsField, kWhite);
+    s.form.setTextColor(Control::ActualMisreadsField, kRed);
+    s.form.setToolTip(Control::ActualMisreadsField, QStringLiteral("Fehllesungen!!"));
+    s.form.setBackground(Control::ActualMisreadsField, kWhite);
 }
 
 void BarcodeIntake::ShowMisreadCalm()
 {
-    form.setTextColor(Control::ActualMisreadsField, kBlack);
-    form.setToolTip(Control::ActualMisreadsField, QStringLiteral("Keine Fehllesungen"));
-    form.setBackground(Control::ActualMisreadsField, kGrey);
+    s.form.setTextColor(Control::ActualMisreadsField, kBlack);
+    s.form.setToolTip(Control::ActualMisreadsField, QStringLiteral("Keine Fehllesungen"));
+    s.form.setBackground(Control::ActualMisreadsField, kGrey);
 }
 
 int BarcodeIntake::OnNewBarcode()
+{
+    int result = TakeBarcode();
+    // The database went away while the package was looked up: the operator is told and
+    // may go on in emergency mode, and then the same package is taken once more.
+    if (result == ConnectionLost && view.ConnectionLost())
+        result = TakeBarcode();
+    return result == ConnectionLost ? Refused : result;
+}
+
+int BarcodeIntake::TakeBarcode()
 {
     ShowMisreadCalm();
 
     BarcodeFields fields;
     std::memset(static_cast<void*>(&fields), 0, sizeof fields);
     // A zero byte would end the code early inside the codec; such a text is no code.
-    const QByteArray text = state.barcodeText.toLatin1();
+    const QByteArray text = s.state.barcodeText.toLatin1();
     if (text.contains('\0'))
         return Refused;
     const int check = String2Struct(text.constData(), fields);
     if (fields.jobNumber == 0)
         return Refused;
-    fields.checkSumUsed = static_cast<char>(settings.UseCheckSum & 0xFF);
-    if (settings.UseCheckSum && check != 0) {
+    fields.checkSumUsed = static_cast<char>(s.settings.UseCheckSum & 0xFF);
+    if (s.settings.UseCheckSum && check != 0) {
         CountMisread();
-        actions.reportError(2);
-        actions.setErrMsg(QStringLiteral("Ungültiges Prüfbit!"));
+        view.ReportError(2);
+        view.SetErrMsg(QStringLiteral("Ungültiges Prüfbit!"));
         return check;
     }
     fixedtext::set(fields.codeText, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     fields.packageCount = 1;
     fields.done = 0;
 
-    CPrintList& list = *state.intakeList;
+    CPrintList& list = *s.state.intakeList;
+    // A stack whose machine is not known yet learns it from this package; a refused
+    // package leaves it as it was.
+    const uint32_t machineBefore = list.machineNumber;
+    const auto machine = static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo));
+    if (list.machineNumber == 0)
+        list.machineNumber = machine;
     int result = Accepted;
     if (list.jobNumber == 0) {
-        // The machine belongs to the package that starts the job; a refused one leaves none.
-        const uint32_t machineBefore = list.machineNumber;
-        if (list.machineNumber == 0)
-            list.machineNumber = static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo));
         result = StartJob(fields);
-        if (result != Accepted) {
-            list.machineNumber = machineBefore;
-            return result;
-        }
-    } else if (state.currentRecord.jobNumber != fields.jobNumber) {
+    } else if (s.state.currentRecord.jobNumber != fields.jobNumber) {
         result = ChangeJob(fields);
-    } else if (list.machineNumber != static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo))) {
+    } else if (list.machineNumber != machine) {
         result = ChangeMachine();
         if (result == Accepted)
-            list.machineNumber = static_cast<uint32_t>(CPrintList::ReduceMachineNumber(fields.machineNo));
+            list.machineNumber = machine;
     } else {
         result = ContinueJob(fields);
     }
-    if (result != Accepted)
+    if (result != Accepted) {
+        list.machineNumber = machineBefore;
         return result;
+    }
 
     SendJobIfDue();
-    machine.StartProduction();
-    actions.setErrMsg(QStringLiteral("Barcode eingelesen"));
-    state.misreadCount = 0;
-    presenter.ShowMisreads();
+    s.machine.StartProduction();
+    view.SetErrMsg(QStringLiteral("Barcode eingelesen"));
+    s.state.misreadCount = 0;
+    s.presenter.ShowMisreads();
     return AddToQueue(fields);
-}
-
-bool BarcodeIntake::PlcBatch(BarcodeFields& fields)
-{
-    if (BatchNumbers::IsValid(state.batchNumber)) {
-        toFixed(state.currentRecord.barcode.batch, state.batchNumber);
-        toFixed(fields.batch, state.batchNumber);
-        return true;
-    }
-    return batches.GetBatch(fields);
 }
 
 int BarcodeIntake::StartJob(BarcodeFields& fields)
 {
     // A refused package leaves the job data as they were.
-    const ProductionRecord before = state.currentRecord;
+    const ProductionRecord before = s.state.currentRecord;
     const int result = TryStartJob(fields);
     if (result != Accepted)
-        state.currentRecord = before;
+        s.state.currentRecord = before;
     return result;
 }
 
 int BarcodeIntake::TryStartJob(BarcodeFields& fields)
 {
-    state.currentRecord.jobNumber = fields.jobNumber;
-    CDB_OBJs& database = components.database;
-    if (database.IsConnected() && database.ReadJob(state.currentRecord) == 0) {
-        actions.showMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
-                            QStringLiteral("Neuer Barcode"), msgbox::Stop);
+    s.state.currentRecord.jobNumber = fields.jobNumber;
+    CDB_OBJs& database = s.components.database;
+    // Without a database a job is taken unchecked only in emergency mode.
+    if (!database.IsConnected() && database.IsBound() && !s.emergencyMode)
+        return ConnectionLost;
+    if (database.IsConnected() && database.ReadJob(s.state.currentRecord) == 0) {
+        if (!database.IsConnected())
+            return ConnectionLost;
+        view.ShowMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
+                         QStringLiteral("Neuer Barcode"), msgbox::Stop);
         return Refused;
     }
 
-    if (state.batchTyped && BatchNumbers::IsValid(state.batchNumber))
-        toFixed(fields.batch, state.batchNumber);
-    else if (!batches.GetBatch(fields))
+    if (batches.GetBatch(fields) != BatchNumbers::Obtained)
         return NoBatchAtStart;
-
-    if (FromPlc()) {
-        if (!PlcBatch(fields))
-            return NoBatchFromPlc;
-    } else if (!BatchNumbers::IsValid(state.batchNumber)) {
+    if (!FromPlc() && !BatchNumbers::IsValid(s.state.batchNumber)) {
         // The operator is invited to type the batch number in the form.
-        actions.post([this] { batches.OnChangeClicked(); });
+        view.Post([this] { batches.OnChangeClicked(); });
     }
 
-    std::memcpy(state.currentRecord.barcode.batch, fields.batch, sizeof fields.batch);
-    state.batchNumber = fromFixed(fields.batch);
-    state.currentRecord.barcode = fields;
-    form.setText(Control::BatchField, state.batchNumber);
-    state.titleText = fromFixed(state.currentRecord.articleText);
+    std::memcpy(s.state.currentRecord.barcode.batch, fields.batch, sizeof fields.batch);
+    s.state.batchNumber = fromFixed(fields.batch);
+    s.state.currentRecord.barcode = fields;
+    s.form.setText(Control::BatchField, s.state.batchNumber);
+    s.state.titleText = fromFixed(s.state.currentRecord.articleText);
 
-    if (!(FromPlc() && state.jobRecord.jobNumber != 0))
-        state.jobRecord = state.currentRecord;
+    if (!(FromPlc() && s.state.jobRecord.jobNumber != 0))
+        s.state.jobRecord = s.state.currentRecord;
 
-    doc.SetPathName(packages.StatePath());
+    s.files.UseStateFileAsDocument();
     ShowWindowTitle();
     TakeJobIntoList(fields);
-    form.setText(Control::PackUnitEdit, QString::number(state.currentRecord.platesPerPackage));
-    presenter.ShowMembers();
-    state.sendJobToInkjet = true;
-    state.resendLayout = true;
+    s.presenter.ShowPlatesPerPackage(s.state.currentRecord.platesPerPackage);
+    s.presenter.ShowMembers();
+    s.state.sendJobToInkjet = true;
+    s.state.resendLayout = true;
     return Accepted;
 }
 
 int BarcodeIntake::ChangeJob(const BarcodeFields& fields)
 {
-    const ProductionRecord before = state.currentRecord;
-    state.currentRecord.jobNumber = fields.jobNumber;
-    components.database.ReadJob(state.currentRecord);
-    if (fixedtext::view(state.currentRecord.processOrder) != fixedtext::view(before.processOrder)) {
+    const ProductionRecord before = s.state.currentRecord;
+    s.state.currentRecord.jobNumber = fields.jobNumber;
+    CDB_OBJs& database = s.components.database;
+    const bool connected = database.IsConnected();
+    if (database.ReadJob(s.state.currentRecord) == 0 && connected) {
+        // A job the database does not know is refused here as at the stack's first package.
+        s.state.currentRecord = before;
+        if (!database.IsConnected())
+            return ConnectionLost;
+        view.ShowMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
+                         QStringLiteral("Neuer Barcode"), msgbox::Stop);
+        return Refused;
+    }
+    if (fixedtext::view(s.state.currentRecord.processOrder) != fixedtext::view(before.processOrder)) {
         // The stack keeps its job: every further package of the new product halts again.
-        state.currentRecord = before;
-        machine.HaltMachine();
-        ui.sound(msgbox::Stop);
-        actions.reportError(settings.AppType == static_cast<int>(AppType::Standard) ? 4 : 5);
-        actions.setErrMsg(QStringLiteral("Neues Produkt. Maschine wird angehalten!"));
+        s.state.currentRecord = before;
+        s.machine.HaltMachine();
+        s.ui.sound(msgbox::Stop);
+        view.ReportError(s.settings.AppType == static_cast<int>(AppType::Standard) ? 4 : 5);
+        view.SetErrMsg(QStringLiteral("Neues Produkt. Maschine wird angehalten!"));
         return Refused;
     }
     // The same product under a new job number: the stack goes on with it.
-    state.intakeList->jobNumber = static_cast<uint32_t>(fields.jobNumber);
+    s.state.intakeList->jobNumber = static_cast<uint32_t>(fields.jobNumber);
     return Accepted;
 }
 
 int BarcodeIntake::ChangeMachine()
 {
-    machine.HaltMachine();
-    if (settings.AppType == static_cast<int>(AppType::DirectPacking))
+    s.machine.HaltMachine();
+    if (s.settings.AppType == static_cast<int>(AppType::DirectPacking))
         return Accepted;
-    ui.sound(msgbox::Stop);
-    actions.reportError(settings.AppType == static_cast<int>(AppType::Standard) ? 6 : 7);
-    actions.setErrMsg(QStringLiteral("Neue Produktionsmaschine. Maschine wird angehalten!"));
+    s.ui.sound(msgbox::Stop);
+    view.ReportError(s.settings.AppType == static_cast<int>(AppType::Standard) ? 6 : 7);
+    view.SetErrMsg(QStringLiteral("Neue Produktionsmaschine. Maschine wird angehalten!"));
     return NewMachine;
 }
 
 int BarcodeIntake::ContinueJob(BarcodeFields& fields)
 {
-    if (state.batchTyped && BatchNumbers::IsValid(state.batchNumber))
-        toFixed(fields.batch, state.batchNumber);
-    else if (!batches.GetBatch(fields))
+    if (batches.GetBatch(fields) != BatchNumbers::Obtained)
         return NoBatch;
-
     if (FromPlc()) {
-        if (!PlcBatch(fields))
-            return NoBatchFromPlc;
+        // The PLC's batch is the job's: the running record keeps its package fields.
+        toFixed(s.state.currentRecord.barcode.batch, s.state.batchNumber);
     } else {
-        std::memcpy(state.currentRecord.barcode.batch, fields.batch, sizeof fields.batch);
-        state.currentRecord.barcode = fields;
-        state.batchNumber = fromFixed(fields.batch);
+        std::memcpy(s.state.currentRecord.barcode.batch, fields.batch, sizeof fields.batch);
+        s.state.currentRecord.barcode = fields;
+        s.state.batchNumber = fromFixed(fields.batch);
     }
-    if (state.sendJobToInkjet)
-        state.jobRecord = state.currentRecord;
-    form.setText(Control::BatchField, state.batchNumber);
+    if (s.state.sendJobToInkjet)
+        s.state.jobRecord = s.state.currentRecord;
+    s.form.setText(Control::BatchField, s.state.batchNumber);
     return Accepted;
 }
 
 void BarcodeIntake::SendJobIfDue()
 {
-    if (!state.sendJobToInkjet)
+    if (!s.state.sendJobToInkjet)
         return;
-    if (settings.InkjetType == static_cast<int>(InkjetType::M600)) {
-        components.m600.SetPiecesPerPackage(toShort(state.currentRecord.platesPerPackage));
-        actions.sendToInkjet(state.resendLayout);
+    if (s.settings.InkjetType == static_cast<int>(InkjetType::M600)) {
+        s.components.m600.SetPiecesPerPackage(toShort(s.state.currentRecord.platesPerPackage));
+        view.SendToInkjet(s.state.resendLayout);
     }
-    state.sendJobToInkjet = false;
+    s.state.sendJobToInkjet = false;
 }
 
 int BarcodeIntake::AddToQueue(const BarcodeFields& fields)
 {
-    return packages.AddToQueue(fields) ? Accepted : Refused;
+    return queue.AddToQueue(fields) ? Accepted : Refused;
 }
 
 void BarcodeIntake::TakeJobIntoList(const BarcodeFields& fields)
 {
-    if (state.restoring)
+    if (s.state.restoring)
         return;
-    CPrintList& list = *state.intakeList;
-    const ProductionRecord& record = state.currentRecord;
-    toFixed(list.articleText, state.titleText);
+    CPrintList& list = *s.state.intakeList;
+    const ProductionRecord& record = s.state.currentRecord;
+    toFixed(list.articleText, s.state.titleText);
     list.format1 = static_cast<uint32_t>(record.plateFormat1);
     list.format2 = static_cast<uint32_t>(record.plateFormat2);
     fixedtext::set(list.articleNumber, fixedtext::view(record.articleNumber));
@@ -375,10 +495,10 @@ void BarcodeIntake::TakeJobIntoList(const BarcodeFields& fields)
 
 void BarcodeIntake::ShowWindowTitle()
 {
-    if (!frame)
+    if (!s.frame)
         return;
-    if (emergencyMode)
-        frame->setWindowTitle(state.titleText + QStringLiteral("  ----> NOTFALLMODUS"));
+    if (s.emergencyMode)
+        s.frame->setWindowTitle(s.state.titleText + QStringLiteral("  ----> NOTFALLMODUS"));
     else
-        frame->setWindowTitle(QStringLiteral("%1 / %2").arg(fromFixed(params.machine.name), state.titleText));
+        s.frame->setWindowTitle(QStringLiteral("%1 / %2").arg(fromFixed(s.inkJetParams.machine.name), s.state.titleText));
 }

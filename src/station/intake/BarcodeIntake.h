@@ -2,27 +2,18 @@
 // The road from a barcode to a queued package: scanner codes and no-reads, hand entry,
 // the check of each code, the first package that fixes the job, the halt on a new product
 // or producing machine, and the bridging of misreads with copies of the last package.
-#include "ProductionActions.h"
-
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 
 class BatchNumbers;
-class CSettings;
-class CTessanoDoc;
-class FormModel;
-class FormPresenter;
-class FramePort;
-class MachineControl;
-class OperatorUi;
-class PackageQueue;
-class ProductionState;
-class StationComponents;
-class TimerPort;
+class IntakeQueue;
+class StationView;
 struct BarcodeFields;
-struct InkJetParams;
+struct StationServices;
 
 class BarcodeIntake {
 public:
@@ -32,8 +23,8 @@ public:
         Refused = -1,         // no job number, unknown job, new product, list refused it
         NewMachine = -2,      // another producing machine
         NoBatchAtStart = -3,  // no batch number for the first package of a job
-        NoBatchFromPlc = -4,  // direct packing from the PLC without batch number
         NoBatch = -5,         // no batch number for a further package
+        ConnectionLost = -6,  // the database went away while the package was looked up
     };
     // Longer scanner texts cannot be package codes; they are cut before they are kept.
     static constexpr int kMaxTextLength = 64;
@@ -41,16 +32,16 @@ public:
     static constexpr int kReopenMs = 500;
     static constexpr int kSecondReopenMs = 1000;
 
-    BarcodeIntake(ProductionState& state, const CSettings& settings, const InkJetParams& params,
-                  const bool& emergencyMode, FormModel& form, OperatorUi& ui, FramePort* frame, TimerPort& timers,
-                  CTessanoDoc& doc, StationComponents& components, MachineControl& machine, PackageQueue& packages,
-                  FormPresenter& presenter, BatchNumbers& batches, ProductionActions actions);
+    BarcodeIntake(const StationServices& services, StationView& view, BatchNumbers& batches, IntakeQueue& queue);
     ~BarcodeIntake();
 
     // Scanner notification 1.
     void OnScannerBarcode(const QString& text, int16_t flag);
     // Scanner notification 3; a non-zero flag counts toward the misread limit.
     void OnScannerMisread(int16_t flag);
+    // Opens the line scanner on "ScannerPort"; a port that does not open is shown in the
+    // status bar. False when it is not open.
+    bool OpenLineScanner();
     // "&Barcode eingeben": hand entry with the line scanner paused.
     void EnterBarcodeCommand();
     // The hand entry dialog: 1 when a barcode was entered and accepted, else 0.
@@ -65,17 +56,36 @@ public:
     // Machine name and article text, or the emergency-mode mark.
     void ShowWindowTitle();
 
+    // Runs `call` now, or after the events that wait for an open question of the intake.
+    void WhenIdle(std::function<void()> call);
+    // Events that arrived while a question was open and wait to be taken.
+    std::size_t WaitingEvents() const { return waiting.size(); }
+    // More waiting events than this are line noise: they are counted as misreads.
+    static constexpr std::size_t kMaxWaiting = 1000;
+
     // Hand-typed and hand-scanned codes have 16 or 18 characters.
     static bool IsHandEntryLength(const QString& text);
 
 private:
+    class Busy;
+    struct Waiting {
+        enum Kind { Barcode, Misread, Call } kind;
+        QString text;
+        int16_t flag = 0;
+        std::function<void()> call;
+    };
+    bool MustWait() const;
+    void Wait(Waiting event);
+    void Drain();
+    void ProcessBarcode(const QString& text);
+    void ProcessMisread(int16_t flag);
+
+    int TakeBarcode();
     int StartJob(BarcodeFields& fields);
     int TryStartJob(BarcodeFields& fields);
     int ChangeJob(const BarcodeFields& fields);
     int ChangeMachine();
     int ContinueJob(BarcodeFields& fields);
-    // Direct packing from the PLC: the batch announced by the PLC, else asked again.
-    bool PlcBatch(BarcodeFields& fields);
     void SendJobIfDue();
     void CountMisread();
     void ShowMisreadAlarm();
@@ -84,21 +94,14 @@ private:
     bool BulkPacking() const;
     bool FromPlc() const;
 
-    ProductionState& state;
-    const CSettings& settings;
-    const InkJetParams& params;
-    const bool& emergencyMode;
-    FormModel& form;
-    OperatorUi& ui;
-    FramePort* frame;
-    TimerPort& timers;
-    CTessanoDoc& doc;
-    StationComponents& components;
-    MachineControl& machine;
-    PackageQueue& packages;
-    FormPresenter& presenter;
+    const StationServices& s;
+    StationView& view;
     BatchNumbers& batches;
-    ProductionActions actions;
+    IntakeQueue& queue;
+    std::deque<Waiting> waiting;
+    int busy = 0;             // handlers of the intake under way (one waits for a question)
+    bool draining = false;
+    bool drainPosted = false;
     // Delayed scanner re-opens must not reach a destroyed intake.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -6,7 +6,10 @@
 #include "InkJetParams.h"
 #include "Latin1.h"
 #include "OperatorUi.h"
-#include "PackageQueue.h"
+#include "IntakeQueue.h"
+#include "StateFiles.h"
+#include "StationServices.h"
+#include "StationView.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
 #include "StationComponents.h"
@@ -27,40 +30,45 @@ bool hasBatch(const BarcodeFields& fields)
 
 } // namespace
 
-BatchNumbers::BatchNumbers(ProductionState& s, const CSettings& cfg, const InkJetParams& p, FormModel& f,
-                           OperatorUi& u, TimerPort& t, StationComponents& c, QueueModel& q, PackageQueue& pq,
-                           ProductionActions a)
-    : state(s), settings(cfg), params(p), form(f), ui(u), timers(t), components(c), queue(q), packages(pq),
-      actions(std::move(a))
+BatchNumbers::BatchNumbers(const StationServices& services, StationView& v, IntakeQueue& q)
+    : s(services), view(v), intake(q)
 {
 }
 
-bool BatchNumbers::GetBatch(BarcodeFields& fields)
+BatchNumbers::Outcome BatchNumbers::GetBatch(BarcodeFields& fields)
 {
-    if (fromPlc(settings)) {
-        if (IsValid(state.batchNumber)) {
-            toFixed(fields.batch, state.batchNumber);
-            return true;
+    if (fromPlc(s.settings)) {
+        if (IsValid(s.state.batchNumber)) {
+            toFixed(fields.batch, s.state.batchNumber);
+            return Obtained;
         }
         // The PLC sends the job data again, with the batch number; the package waits.
-        actions.postCommand(CommandId::RequestPlcJob);
-        return false;
+        view.PostCommand(CommandId::RequestPlcJob);
+        return WaitingForPlc;
     }
-    if (state.batchTyped && IsValid(state.batchNumber)) {
-        toFixed(fields.batch, state.batchNumber);
-        toFixed(state.currentRecord.barcode.batch, state.batchNumber);
-        return true;
+    if (s.state.batchTyped && IsValid(s.state.batchNumber)) {
+        toFixed(fields.batch, s.state.batchNumber);
+        toFixed(s.state.currentRecord.barcode.batch, s.state.batchNumber);
+        return Obtained;
     }
-    if (components.database.IsConnected())
-        components.database.ReadBatch(fields);
-    else
-        toFixed(fields.batch, state.batchNumber);
+    CDB_OBJs& database = s.components.database;
+    bool offline = !database.IsConnected();
+    const bool lost = offline ? database.IsBound() && !s.emergencyMode
+                              : database.ReadBatch(fields) < 0 && !database.IsConnected();
+    if (lost) {
+        // Lost while asking: no batch is known then, which is not the same as none stored.
+        if (!view.ConnectionLost())
+            return Refused;
+        offline = true;
+    }
+    if (offline)
+        toFixed(fields.batch, s.state.batchNumber);
     if (hasBatch(fields)) {
-        state.batchNumber = fromFixed(fields.batch);
-        return true;
+        s.state.batchNumber = fromFixed(fields.batch);
+        return Obtained;
     }
     AskForBatch(fields);
-    return hasBatch(fields);
+    return hasBatch(fields) ? Obtained : Refused;
 }
 
 void BatchNumbers::AskForBatch(BarcodeFields& fields)
@@ -68,9 +76,9 @@ void BatchNumbers::AskForBatch(BarcodeFields& fields)
     const QString code = fromFixed(fields.codeText);
     const BatchRequest request{fields.jobNumber, fields.day, fields.month, fields.year, fields.quarterHour};
     for (;;) {
-        const std::optional<QString> typed = ui.batchDialog(request);
+        const std::optional<QString> typed = s.ui.batchDialog(request);
         if (!typed) {
-            const int answer = ui.messageBox(
+            const int answer = s.ui.messageBox(
                 QStringLiteral("Kann den aktuellen Barcode: '%1' ohne Batchnummer nicht verarbeiten\nWiederholen?")
                     .arg(code),
                 QStringLiteral("CTessanoView::GetBatch()"), msgbox::OkCancel);
@@ -82,9 +90,9 @@ void BatchNumbers::AskForBatch(BarcodeFields& fields)
             continue;
         toFixed(fields.batch, *typed);
         // Without a database there is nowhere to store it; the station packs on with it.
-        if (!components.database.IsConnected() || components.database.CreateBatch(fields) == 0)
+        if (!s.components.database.IsConnected() || s.components.database.CreateBatch(fields) == 0)
             return;
-        const int answer = actions.showMessage(
+        const int answer = view.ShowMessage(
             QStringLiteral("Anlegen der Batchnummer: '%1' für den Barcode: '%2' war nicht erfolgreich!\nWiederholen?")
                 .arg(*typed, code),
             QStringLiteral("GetBatch()"), msgbox::Question | msgbox::RetryCancel);
@@ -100,7 +108,7 @@ bool BatchNumbers::AcceptTyped(const QString& typed)
     if (IsValid(typed))
         return true;
     const bool tooLong = typed.size() > kLength;
-    ui.messageBox(QStringLiteral("Die Batchnummer: %1 scheint nicht gültig zu sein.\n%2(%3)")
+    s.ui.messageBox(QStringLiteral("Die Batchnummer: %1 scheint nicht gültig zu sein.\n%2(%3)")
                       .arg(typed, tooLong ? QStringLiteral("Zu lang") : QStringLiteral("Zu kurz"))
                       .arg(typed.size()),
                   QStringLiteral("Batchnummer einlesen"), msgbox::Stop);
@@ -109,71 +117,73 @@ bool BatchNumbers::AcceptTyped(const QString& typed)
 
 void BatchNumbers::ApplyBatchToQueue()
 {
-    CPrintList& list = *state.intakeList;
+    CPrintList& list = *s.state.intakeList;
     bool changed = false;
-    for (int row = 0; row < queue.count(); ++row) {
-        const int sequenceNo = queue.sequenceAt(row);
+    for (int row = 0; row < s.queue.count(); ++row) {
+        const int sequenceNo = s.queue.sequenceAt(row);
         if (sequenceNo < 0)
             continue;
         const int index = list.FindBySequence(sequenceNo);
         if (index < 0)
             continue;
         BarcodeFields& entry = list.entries[static_cast<std::size_t>(index)];
-        toFixed(entry.batch, state.batchNumber);
-        queue.updateRow(row, packages.RowFor(entry));
+        toFixed(entry.batch, s.state.batchNumber);
+        s.queue.updateRow(row, intake.RowFor(entry));
         changed = true;
     }
     // The queued packages carry the new batch across a restart, too.
     if (changed)
-        packages.SaveState();
+        s.files.Save();
 }
 
 void BatchNumbers::OnChangeClicked()
 {
-    form.setEnabled(Control::BatchField, true);
-    form.setReadOnly(Control::BatchField, false);
-    form.requestFocus(Control::BatchField);
+    s.form.setEnabled(Control::BatchField, true);
+    s.form.setReadOnly(Control::BatchField, false);
+    s.form.requestFocus(Control::BatchField);
+    // Its 10 characters are selected: what the operator types replaces them.
+    s.form.requestSelectAll(Control::BatchField);
 }
 
 void BatchNumbers::OnFieldContextClick()
 {
-    form.setReadOnly(Control::BatchField, false);
-    form.setMaxLength(Control::BatchField, kLength);
-    timers.start(formtimer::BatchEdit, kEditMs);
+    s.form.setReadOnly(Control::BatchField, false);
+    s.form.setMaxLength(Control::BatchField, kLength);
+    s.timers.start(formtimer::BatchEdit, kEditMs);
 }
 
 void BatchNumbers::OnFieldEdited(const QString& typed)
 {
     // A stale widget may still report input into the read-only field.
-    if (form.state(Control::BatchField).readOnly)
+    if (s.form.state(Control::BatchField).readOnly)
         return;
-    timers.stop(formtimer::BatchEdit);
+    s.timers.stop(formtimer::BatchEdit);
     // An upper-case field of at most 10 characters.
     const QString text = typed.left(kLength).toUpper();
     if (text != typed)
-        form.setText(Control::BatchField, text);
+        s.form.setText(Control::BatchField, text);
     if (!IsValid(text))
         return;
-    timers.start(formtimer::BatchEdit, kEditMs);
-    if (text == state.batchNumber)
+    s.timers.start(formtimer::BatchEdit, kEditMs);
+    if (text == s.state.batchNumber)
         return;
-    state.batchTyped = true;
-    state.batchNumber = text;
-    toFixed(state.currentRecord.barcode.batch, text);
-    if (state.inkjetPresent) {
-        state.jobRecord = state.currentRecord;
-        actions.sendToInkjet(false);
-    } else if (state.labelPrinterPresent) {
-        components.labelPrinter.PrintLabel(params.machine, state.currentRecord,
-                                           static_cast<int16_t>(settings.ZebraPrintCount),
-                                           static_cast<int16_t>(settings.ZebraType));
+    s.state.batchTyped = true;
+    s.state.batchNumber = text;
+    toFixed(s.state.currentRecord.barcode.batch, text);
+    if (s.state.inkjetPresent) {
+        s.state.jobRecord = s.state.currentRecord;
+        view.SendToInkjet(false);
+    } else if (s.state.labelPrinterPresent) {
+        s.components.labelPrinter.PrintLabel(s.inkJetParams.machine, s.state.currentRecord,
+                                           static_cast<int16_t>(s.settings.ZebraPrintCount),
+                                           static_cast<int16_t>(s.settings.ZebraType));
     }
 }
 
 void BatchNumbers::OnEditTimer()
 {
-    form.setReadOnly(Control::BatchField, true);
-    timers.stop(formtimer::BatchEdit);
-    if (state.batchTyped && IsValid(state.batchNumber))
+    s.form.setReadOnly(Control::BatchField, true);
+    s.timers.stop(formtimer::BatchEdit);
+    if (s.state.batchTyped && IsValid(s.state.batchNumber))
         ApplyBatchToQueue();
 }

@@ -3,35 +3,33 @@
 // entry in the form, the database, the PLC or the dialog "Batchnummern einlesen"), the
 // batch field with "Ändern" and its 5-second edit window, and writing a typed number into
 // the queued packages.
-#include "ProductionActions.h"
-
 #include <QString>
 
-class CSettings;
-class FormModel;
-class OperatorUi;
-class PackageQueue;
-class ProductionState;
-class QueueModel;
-class StationComponents;
-class TimerPort;
+class IntakeQueue;
+class StationView;
 struct BarcodeFields;
-struct InkJetParams;
+struct StationServices;
 
 class BatchNumbers {
 public:
     static constexpr int kLength = 10;
     static constexpr int kEditMs = 5000;
 
-    BatchNumbers(ProductionState& state, const CSettings& settings, const InkJetParams& params, FormModel& form,
-                 OperatorUi& ui, TimerPort& timers, StationComponents& components, QueueModel& queue,
-                 PackageQueue& packages, ProductionActions actions);
+    // Where a package's batch number stands after GetBatch.
+    enum Outcome {
+        Obtained,       // the fields hold a 10-character batch number
+        WaitingForPlc,  // direct packing: the PLC was asked for its job data again
+        Refused,        // the operator gave up, or the database did not take the typed one
+    };
+
+    BatchNumbers(const StationServices& services, StationView& view, IntakeQueue& intake);
 
     // The batch every rule tests: exactly 10 characters.
     static bool IsValid(const QString& batch) { return batch.size() == kLength; }
 
-    // Supplies the batch of `fields`; false when the package must not be processed.
-    bool GetBatch(BarcodeFields& fields);
+    // Supplies the batch of `fields`, or says why the package has none and must not be
+    // processed. The one place that decides a package's batch number.
+    Outcome GetBatch(BarcodeFields& fields);
     // Writes batchNumber into every queued package of the intake list.
     void ApplyBatchToQueue();
 
@@ -50,14 +48,7 @@ private:
     // A typed batch of the wrong length: the operator is told and asked again.
     bool AcceptTyped(const QString& typed);
 
-    ProductionState& state;
-    const CSettings& settings;
-    const InkJetParams& params;
-    FormModel& form;
-    OperatorUi& ui;
-    TimerPort& timers;
-    StationComponents& components;
-    QueueModel& queue;
-    PackageQueue& packages;
-    ProductionActions actions;
+    const StationServices& s;
+    StationView& view;
+    IntakeQueue& intake;
 };

@@ -3,22 +3,14 @@
 // marked queue entry deleted, the last marked package taken back, the test key; and the
 // operator's fields "Verpackungseinheit" and "Verzögerung" and the "Z" button.
 #include "Commands.h"
-#include "ProductionActions.h"
 
 #include <QString>
 
 #include <cstdint>
 
-class CSettings;
-class FormModel;
-class FormPresenter;
-class OperatorUi;
-class PackageQueue;
-class ProductionState;
-class QueueModel;
-class StationComponents;
-class TimerPort;
-struct InkJetParams;
+class BarcodeIntake;
+class StationView;
+struct StationServices;
 
 class QueueCommands {
 public:
@@ -27,12 +19,7 @@ public:
     static constexpr int kMaxPlates = 150;
     static constexpr int kM600InitDelayMs = 4000;
 
-    // Raised by the test key on a scanner-fed station.
-    using MisreadFn = std::function<void(int16_t flag)>;
-
-    QueueCommands(ProductionState& state, const CSettings& settings, InkJetParams& params, FormModel& form,
-                  OperatorUi& ui, TimerPort& timers, StationComponents& components, QueueModel& queue,
-                  PackageQueue& packages, FormPresenter& presenter, ProductionActions actions, MisreadFn misread);
+    QueueCommands(const StationServices& services, StationView& view, BarcodeIntake& intake);
 
     // A package has been marked (Ctrl+Shift+F12, PLC, I/O board).
     void OnPackageDone();
@@ -57,16 +44,8 @@ public:
 private:
     bool KeepsMarkedRows() const;
 
-    ProductionState& state;
-    const CSettings& settings;
-    InkJetParams& params;
-    FormModel& form;
-    OperatorUi& ui;
-    TimerPort& timers;
-    StationComponents& components;
-    QueueModel& queue;
-    PackageQueue& packages;
-    FormPresenter& presenter;
-    ProductionActions actions;
-    MisreadFn misread;
+    const StationServices& s;
+    StationView& view;
+    // The test key on a scanner-fed station counts as a no-read of the scanner.
+    BarcodeIntake& intake;
 };

@@ -3,18 +3,21 @@
 #include "CSettings.h"
 #include "FixedText.h"
 #include "FormTimers.h"
+#include "FramePort.h"
+#include "M600Control.h"
 #include "OperatorUi.h"
 #include "ProductionRecord.h"
 #include "ProductionState.h"
 #include "StationComponents.h"
+#include "StationServices.h"
+#include "StationView.h"
 #include "StationTypes.h"
 #include "TimerPort.h"
 
 #include <cstring>
 
-InkjetDispatch::InkjetDispatch(ProductionState& st, const CSettings& cfg, StationComponents& comps, TimerPort& t,
-                               OperatorUi& u, Actions a)
-    : state(st), settings(cfg), components(comps), timers(t), ui(u), actions(std::move(a))
+InkjetDispatch::InkjetDispatch(const StationServices& services, StationView& v, M600Control& m)
+    : s(services), view(v), m600(m)
 {
 }
 
@@ -26,79 +29,93 @@ bool InkjetDispatch::SameData(const BarcodeFields& a, const BarcodeFields& b)
 
 void InkjetDispatch::status(const char* text)
 {
-    if (actions.setErrMsg)
-        actions.setErrMsg(QString::fromUtf8(text));
+    view.SetErrMsg(QString::fromUtf8(text));
 }
 
 int InkjetDispatch::SendToInkjet(const ProductionRecord& record, bool force)
 {
-    ui.waitCursor(true);
+    s.ui.waitCursor(true);
     const auto finish = [this] {
         status("Warte auf Barcode");
-        state.resendLayout = false;
-        ui.waitCursor(false);
+        s.state.resendLayout = false;
+        s.ui.waitCursor(false);
         return 1;
     };
-    if (!state.inkjetPresent)
+    if (!s.state.inkjetPresent)
         return finish();
 
-    timers.stop(formtimer::InkjetResend);
-    if (!state.inkjetInitialised) {
+    s.timers.stop(formtimer::InkjetResend);
+    if (!s.state.inkjetInitialised) {
         // Tried again every 4 s until the M600 has finished an initialisation.
-        timers.start(formtimer::InkjetResend, kRetryMs);
-        if (actions.reportInitProgress)
-            actions.reportInitProgress(kWaitingForM600);
+        s.timers.start(formtimer::InkjetResend, kRetryMs);
+        m600.OnInitProgress(kWaitingForM600);
         return finish();
     }
 
-    if (!force && !state.resendLayout && SameData(record.barcode, lastSent)) {
+    if (!force && !s.state.resendLayout && SameData(record.barcode, lastSent)) {
         statusToggle = !statusToggle;
         if (!statusToggle)
-            components.m600.ResetMessages(0);
+            s.components.m600.ResetMessages(0);
         status("InkJet Status gelesen");
         return finish();
     }
 
     status("Sende Daten an InkJet");
-    // Taken before the transfer: a refused transfer is not repeated with the same data
-    // unless forced.
-    lastSent = record.barcode;
     status("Sende Daten an InkJet");
-    state.resendLayout = false;
+    s.state.resendLayout = false;
     int16_t result = 0;
-    if (settings.InkjetType == static_cast<int>(InkjetType::M600)) {
-        components.m600.SetPiecesPerPackage(static_cast<int16_t>(record.platesPerPackage & 0xffff));
-        result = components.m600.SendPrintData(record);
-        if (force && settings.Apci1500ForM600 && components.ioBoard.isPresent())
-            components.ioBoard.SetChannel(static_cast<int16_t>(settings.M600ApciPort), 1);
+    if (s.settings.InkjetType == static_cast<int>(InkjetType::M600)) {
+        s.components.m600.SetPiecesPerPackage(static_cast<int16_t>(record.platesPerPackage & 0xffff));
+        result = s.components.m600.SendPrintData(record);
     }
-    if (result == 0) {
-        status("Daten an InkJet gesendet");
-    } else {
+    if (result != 0) {
+        // The printer still holds the data before: nothing counts as sent, the transfer is
+        // tried again in 4 s, and the failure stays in view until one succeeds.
+        sendFailed = true;
+        s.timers.start(formtimer::InkjetResend, kRetryMs);
         status("Fehler beim Senden der Daten an InkJet");
-        components.m600.ResetMessages(0);
-        status("InkJet Status gelesen");
+        s.components.m600.ResetMessages(0);
+        ShowFailure();
+        s.ui.waitCursor(false);
+        return 1;
     }
+    lastSent = record.barcode;
+    if (sendFailed) {
+        sendFailed = false;
+        ShowFailure();
+    }
+    status("Daten an InkJet gesendet");
+    // The print is triggered only with the new data at the printer.
+    if (force && s.settings.Apci1500ForM600 && s.components.ioBoard.isPresent())
+        s.components.ioBoard.SetChannel(static_cast<int16_t>(s.settings.M600ApciPort), 1);
     return finish();
+}
+
+void InkjetDispatch::ShowFailure()
+{
+    if (s.frame)
+        s.frame->setLinkText(Link::Marking, sendFailed ? QStringLiteral("InkJet: Daten nicht übertragen") : QString(),
+                             sendFailed);
 }
 
 void InkjetDispatch::SendToInkjet(bool force)
 {
-    SendToInkjet(state.jobRecord, force);
+    SendToInkjet(s.state.jobRecord, force);
 }
 
 void InkjetDispatch::OnRetryTimer()
 {
-    timers.stop(formtimer::InkjetResend);
-    SendToInkjet(state.currentRecord, true);
+    s.timers.stop(formtimer::InkjetResend);
+    // After a refused transfer the data the printer should hold now; while the M600 is
+    // still initialising, the last accepted package.
+    SendToInkjet(sendFailed ? s.state.jobRecord : s.state.currentRecord, true);
 }
 
 void InkjetDispatch::OnChannelChanged(int16_t channel, int16_t /*value*/)
 {
-    if (settings.Apci1500ForM600 && channel == settings.M600ApciPort) {
-        components.m600.PrintTrigger();
+    if (s.settings.Apci1500ForM600 && channel == s.settings.M600ApciPort) {
+        s.components.m600.PrintTrigger();
         return;
     }
-    if (actions.packageDone)
-        actions.packageDone();
+    view.SendCommand(CommandId::PackageDone);
 }

@@ -9,12 +9,10 @@
 #include <cstdint>
 #include <functional>
 
-class CSettings;
-class OperatorUi;
-class ProductionState;
-class StationComponents;
-class TimerPort;
+class M600Control;
+class StationView;
 struct ProductionRecord;
+struct StationServices;
 
 class InkjetDispatch {
 public:
@@ -24,16 +22,7 @@ public:
     // Characters of the code text that identify a package (date and quarter hour).
     static constexpr std::size_t kComparedCodeChars = 8;
 
-    struct Actions {
-        std::function<void(const QString&)> setErrMsg;
-        // Progress of the M600 initialisation display.
-        std::function<void(int32_t code)> reportInitProgress;
-        // A package has been marked by the machine.
-        std::function<void()> packageDone;
-    };
-
-    InkjetDispatch(ProductionState& state, const CSettings& settings, StationComponents& components,
-                   TimerPort& timers, OperatorUi& ui, Actions actions);
+    InkjetDispatch(const StationServices& services, StationView& view, M600Control& m600);
 
     // Hands record to the inkjet unless it carries the package data sent last (force or
     // resendLayout override that). Always 1.
@@ -51,17 +40,19 @@ public:
     const BarcodeFields& lastSentFields() const { return lastSent; }
     bool statusReadToggle() const { return statusToggle; }
 
+    // The last transfer was refused by the printer.
+    bool lastTransferFailed() const { return sendFailed; }
+
 private:
     void status(const char* text);
+    void ShowFailure();
 
-    ProductionState& state;
-    const CSettings& settings;
-    StationComponents& components;
-    TimerPort& timers;
-    OperatorUi& ui;
-    Actions actions;
+    const StationServices& s;
+    StationView& view;
+    M600Control& m600;  // shows the wait for its initialisation
     // Zero at start, so the first transfer always happens.
     BarcodeFields lastSent;
     // Every second skipped transfer asks the M600 for its messages.
     bool statusToggle = false;
+    bool sendFailed = false;
 };

@@ -10,6 +10,8 @@
 #include "PrintDelayList.h"
 #include "ProductionState.h"
 #include "StationComponents.h"
+#include "StationServices.h"
+#include "StationView.h"
 #include "StationTypes.h"
 
 namespace {
@@ -41,28 +43,26 @@ QString messageText(int32_t code)
 
 } // namespace
 
-M600Control::M600Control(ProductionState& st, CSettings& cfg, InkJetParams& p, FormModel& f, FramePort* fr,
-                         StationComponents& comps, OperatorUi& u, PrintDelayList& d, Actions a)
-    : state(st), settings(cfg), params(p), form(f), frame(fr), components(comps), ui(u), delays(d),
-      actions(std::move(a))
+M600Control::M600Control(const StationServices& services, StationView& v, PrintDelayList& d)
+    : s(services), view(v), delays(d)
 {
 }
 
 bool M600Control::IsM600() const
 {
-    return settings.InkjetType == static_cast<int>(InkjetType::M600);
+    return s.settings.InkjetType == static_cast<int>(InkjetType::M600);
 }
 
 void M600Control::ShowInPane(int pane, const QString& text, int32_t code)
 {
-    if (frame)
-        frame->setPaneText(pane, text, code != 0);
+    if (s.frame)
+        s.frame->setPaneText(pane, text, code != 0);
 }
 
 void M600Control::ShowM600Control(bool show)
 {
-    if (components.m600.isPresent())
-        form.setVisible(Control::M600Control, show);
+    if (s.components.m600.isPresent())
+        s.form.setVisible(Control::M600Control, show);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -70,21 +70,20 @@ void M600Control::ShowM600Control(bool show)
 
 int M600Control::InitInkjet()
 {
-    WaitCursor wait(ui);
+    WaitCursor wait(s.ui);
     if (!IsM600()) {
-        state.inkjetStatus.fill(0);
+        s.state.inkjetStatus.fill(0);
         return 0;
     }
-    const int plates = form.state(Control::PackUnitEdit).text.trimmed().toInt();
-    components.m600.SetPiecesPerPackage(static_cast<int16_t>(plates & 0xffff));
-    if (params.port == 0) {
+    const int plates = s.form.state(Control::PackUnitEdit).text.trimmed().toInt();
+    s.components.m600.SetPiecesPerPackage(static_cast<int16_t>(plates & 0xffff));
+    if (s.inkJetParams.port == 0) {
         // No port configured: there is nothing to wait for.
         OnInitProgress(kDone);
         return 0;
     }
-    if (components.m600.OpenInkjet(params.machine) != 0) {
-        if (actions.showMessage)
-            actions.showMessage(QStringLiteral("M600 Port konnte nicht geöffnet werden!\nBitte Einstellungen prüfen!"),
+    if (s.components.m600.OpenInkjet(s.inkJetParams.machine) != 0) {
+        view.ShowMessage(QStringLiteral("M600 Port konnte nicht geöffnet werden!\nBitte Einstellungen prüfen!"),
                                 QStringLiteral("M600 Initialisierung"), msgbox::Stop, false);
         return -1;
     }
@@ -99,10 +98,9 @@ void M600Control::OnInitProgress(int32_t code)
         ShowInPane(kMessagePane, QStringLiteral("Warte auf M600: %1").arg(m600WaitCount), code);
         return;
     case kDone:
-        state.inkjetInitialised = true;
+        s.state.inkjetInitialised = true;
         m600WaitCount = 0;
-        if (actions.post)
-            actions.post([this] { OnInkjetReady(); });
+        view.Post([this] { OnInkjetReady(); });
         ShowInPane(kMessagePane, QStringLiteral("Initialisierung M600 abgeschlossen"), 0);
         return;
     case kFailed:
@@ -119,28 +117,27 @@ void M600Control::OnInitProgress(int32_t code)
 
 void M600Control::OnInkjetReady()
 {
-    state.resendLayout = true;
-    if (actions.postCommand)
-        actions.postCommand(CommandId::ResetInkjetMessages);
+    s.state.resendLayout = true;
+    view.PostCommand(CommandId::ResetInkjetMessages);
 }
 
 void M600Control::OnStatusChanged(int16_t printerState)
 {
-    state.inkjetStatus[kStateField] = printerState;
+    s.state.inkjetStatus[kStateField] = printerState;
     ShowInPane(kStatePane, QString(), printerState);
 }
 
 void M600Control::OnPrinterState(int16_t printerState)
 {
-    state.inkjetStatus[kStateField] = printerState;
+    s.state.inkjetStatus[kStateField] = printerState;
     ShowInPane(kStatePane, stateText(printerState), printerState);
 }
 
 void M600Control::OnPrinterError(int32_t code)
 {
-    if (!state.inkjetPresent)
+    if (!s.state.inkjetPresent)
         return;
-    state.inkjetStatus[kErrorField] = code;
+    s.state.inkjetStatus[kErrorField] = code;
     ShowInPane(kMessagePane, messageText(code), code);
 }
 
@@ -154,8 +151,8 @@ void M600Control::OnDelayChanged(int32_t delay)
 
 void M600Control::SelectDelay(int delay)
 {
-    if (!delays.SelectDelay(delay) && actions.reportError)
-        actions.reportError(kDelayNotListed, ErrMsgs::kStationError);
+    if (!delays.SelectDelay(delay))
+        view.ReportError(kDelayNotListed, StationView::kStationError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -163,14 +160,14 @@ void M600Control::SelectDelay(int delay)
 
 void M600Control::ChooseM600()
 {
-    settings.InkjetType = static_cast<int>(InkjetType::M600);
+    s.settings.InkjetType = static_cast<int>(InkjetType::M600);
     ShowM600Control(true);
     InitInkjet();
 }
 
 void M600Control::ChooseLinx()
 {
-    settings.InkjetType = static_cast<int>(InkjetType::Linx6000);
+    s.settings.InkjetType = static_cast<int>(InkjetType::Linx6000);
     ShowM600Control(false);
     InitInkjet();
 }
@@ -178,7 +175,7 @@ void M600Control::ChooseLinx()
 CommandState M600Control::M600CommandState() const
 {
     CommandState c;
-    c.enabled = state.inkjetPresent && settings.InkjetType == static_cast<int>(InkjetType::Linx6000);
+    c.enabled = s.state.inkjetPresent && s.settings.InkjetType == static_cast<int>(InkjetType::Linx6000);
     c.text = QStringLiteral("&M600");
     c.checkable = true;
     c.checked = IsM600();
@@ -188,33 +185,33 @@ CommandState M600Control::M600CommandState() const
 CommandState M600Control::LinxCommandState() const
 {
     CommandState c;
-    c.enabled = state.inkjetPresent && IsM600();
+    c.enabled = s.state.inkjetPresent && IsM600();
     c.text = QStringLiteral("&Linx 6000");
     c.checkable = true;
-    c.checked = settings.InkjetType == static_cast<int>(InkjetType::Linx6000);
+    c.checked = s.settings.InkjetType == static_cast<int>(InkjetType::Linx6000);
     return c;
 }
 
 void M600Control::ResetMessages()
 {
-    components.m600.ResetMessages(0);
+    s.components.m600.ResetMessages(0);
 }
 
 void M600Control::SimulatePrint()
 {
-    if (components.ioBoard.isPresent())
-        components.ioBoard.SetChannel(static_cast<int16_t>(settings.M600ApciPort), 1);
+    if (s.components.ioBoard.isPresent())
+        s.components.ioBoard.SetChannel(static_cast<int16_t>(s.settings.M600ApciPort), 1);
 }
 
 CommandState M600Control::SimulatePrintCommandState() const
 {
-    return {components.ioBoard.isPresent(), QStringLiteral("Druck simulieren")};
+    return {s.components.ioBoard.isPresent(), QStringLiteral("Druck simulieren")};
 }
 
 void M600Control::ServiceFunction()
 {
     if (IsM600())
-        components.m600.ServiceFunction(0);
+        s.components.m600.ServiceFunction(0);
 }
 
 CommandState M600Control::ServiceCommandState() const
@@ -225,9 +222,9 @@ CommandState M600Control::ServiceCommandState() const
 void M600Control::RunAdminCode(AdminResult code)
 {
     switch (code) {
-    case AdminResult::LabelSettings: components.m600.LabelSettings(0); break;
-    case AdminResult::InitSettings: components.m600.InitSettings(0); break;
-    case AdminResult::InterfaceSettings: components.m600.InterfaceSettings(0); break;
+    case AdminResult::LabelSettings: s.components.m600.LabelSettings(0); break;
+    case AdminResult::InitSettings: s.components.m600.InitSettings(0); break;
+    case AdminResult::InterfaceSettings: s.components.m600.InterfaceSettings(0); break;
     case AdminResult::InitInkjet: InitInkjet(); break;
     case AdminResult::Save: break;
     }
@@ -235,13 +232,13 @@ void M600Control::RunAdminCode(AdminResult code)
 
 void M600Control::AfterAdminSave(int previousInkjetType)
 {
-    if (settings.InkjetType != previousInkjetType) {
+    if (s.settings.InkjetType != previousInkjetType) {
         ShowM600Control(IsM600());
         InitInkjet();
     }
     // Cut down to what the list can show, without the list's minimum.
-    int& delay = params.PrintDelay;
+    int& delay = s.inkJetParams.PrintDelay;
     delay = IsM600() ? delay / 25 * 25 : delay / 50 * 50;
-    components.m600.SetPrintDelay(delay);
+    s.components.m600.SetPrintDelay(delay);
     SelectDelay(delay);
 }

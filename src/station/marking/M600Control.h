@@ -10,14 +10,9 @@
 #include <functional>
 
 enum class AdminResult;
-class CSettings;
-class FormModel;
-class FramePort;
-class OperatorUi;
 class PrintDelayList;
-class ProductionState;
-class StationComponents;
-struct InkJetParams;
+class StationView;
+struct StationServices;
 
 class M600Control {
 public:
@@ -35,17 +30,7 @@ public:
     static constexpr std::size_t kStateField = 0;
     static constexpr std::size_t kErrorField = 1;
 
-    struct Actions {
-        // ShowMessage of the form; the last argument forces a pop-up.
-        std::function<void(const QString& text, const QString& caption, int type, bool forcePopUp)> showMessage;
-        std::function<void(long code, int type)> reportError;
-        // Runs after the current handler (WM_INKJET_READY is posted).
-        std::function<void(std::function<void()>)> post;
-        std::function<void(CommandId)> postCommand;
-    };
-
-    M600Control(ProductionState& state, CSettings& settings, InkJetParams& params, FormModel& form, FramePort* frame,
-                StationComponents& components, OperatorUi& ui, PrintDelayList& delays, Actions actions);
+    M600Control(const StationServices& services, StationView& view, PrintDelayList& delays);
 
     // -1 when the M600's port did not open, otherwise 0.
     int InitInkjet();
@@ -90,15 +75,9 @@ private:
     void ShowInPane(int pane, const QString& text, int32_t code);
     void ShowM600Control(bool show);
 
-    ProductionState& state;
-    CSettings& settings;
-    InkJetParams& params;
-    FormModel& form;
-    FramePort* frame;
-    StationComponents& components;
-    OperatorUi& ui;
+    const StationServices& s;
+    StationView& view;
     PrintDelayList& delays;
-    Actions actions;
     // Progress reports 100 since the last completed initialisation.
     int m600WaitCount = 0;
 };

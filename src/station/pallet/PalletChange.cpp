@@ -1,7 +1,6 @@
 #include "PalletChange.h"
 
 #include "CSettings.h"
-#include "CTessanoDoc.h"
 #include "FormModel.h"
 #include "FormPresenter.h"
 #include "FramePort.h"
@@ -9,7 +8,9 @@
 #include "Latin1.h"
 #include "MachineControl.h"
 #include "OperatorUi.h"
-#include "PackageQueue.h"
+#include "StateFiles.h"
+#include "StationServices.h"
+#include "StationView.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
 #include "StationComponents.h"
@@ -29,20 +30,14 @@ void zeroFill(Record& record)
 
 } // namespace
 
-PalletChange::PalletChange(ProductionState& s, const CSettings& cfg, const InkJetParams& p, FormModel& f,
-                           OperatorUi& u, FramePort* fr, CTessanoDoc& d, StationComponents& c, MachineControl& m,
-                           QueueModel& q, PackageQueue& pq, FormPresenter& fp, ProductionActions a)
-    : state(s), settings(cfg), params(p), form(f), ui(u), frame(fr), doc(d), components(c), machine(m), queue(q),
-      packages(pq), presenter(fp), actions(std::move(a))
-{
-}
+PalletChange::PalletChange(const StationServices& services, StationView& v) : s(services), view(v) {}
 
 void PalletChange::ChangePallet(bool ask)
 {
-    CPrintList& list = *state.intakeList;
+    CPrintList& list = *s.state.intakeList;
     if (list.jobNumber != 0 && !list.entries.empty()) {
         if (ask && list.FindOpen(0) >= 0
-            && ui.messageBox(QStringLiteral("Es gibt noch nicht gedruckte Packete!\nTrotzdem Palettenwechsel?"),
+            && s.ui.messageBox(QStringLiteral("Es gibt noch nicht gedruckte Packete!\nTrotzdem Palettenwechsel?"),
                              QStringLiteral("Palettenwechsel"), msgbox::Question | msgbox::YesNo)
                    != msgbox::IdYes)
             return;
@@ -50,54 +45,52 @@ void PalletChange::ChangePallet(bool ask)
             return;
     }
 
-    state.batchTyped = false;
-    state.printedCount = 0;
-    state.misreadCount = 0;
+    s.state.batchTyped = false;
+    s.state.printedCount = 0;
+    s.state.misreadCount = 0;
     list.machineNumber = 0;
     ClearJobData();
 
-    if (settings.AppType == static_cast<int>(AppType::Standard) && settings.InkJetPort != 0) {
+    if (s.settings.AppType == static_cast<int>(AppType::Standard) && s.settings.InkJetPort != 0) {
         // The inkjet's text is cleared with the empty record.
-        if (settings.InkjetType == static_cast<int>(InkjetType::M600))
-            actions.sendToInkjet(true);
-        state.resendLayout = true;
+        if (s.settings.InkjetType == static_cast<int>(InkjetType::M600))
+            view.SendToInkjet(true);
+        s.state.resendLayout = true;
     }
-    machine.HaltMachine();
+    s.machine.HaltMachine();
 
     list.Reset();
-    queue.clear();
-    form.setSelected(Control::QueueView, -1);
-    state.archiving = false;
+    s.queue.clear();
+    s.form.setSelected(Control::QueueView, -1);
+    s.state.archiving = false;
 
-    form.setText(Control::ArticleVariantEdit, QString());
-    form.setText(Control::InfoText, QString());
-    state.titleText.clear();
-    state.barcodeText.clear();
-    state.batchNumber.clear();
-    presenter.ShowPrintedCount();
-    form.setText(Control::BatchField, state.batchNumber);
+    s.form.setText(Control::ArticleVariantEdit, QString());
+    s.form.setText(Control::InfoText, QString());
+    s.state.titleText.clear();
+    s.state.barcodeText.clear();
+    s.state.batchNumber.clear();
+    s.presenter.ShowPrintedCount();
+    s.form.setText(Control::BatchField, s.state.batchNumber);
 
-    if (state.labelPrinterPresent)
-        components.labelPrinter.PalletChange();
-    else if (state.inkjetPresent)
-        actions.initInkjet();
+    if (s.state.labelPrinterPresent)
+        s.components.labelPrinter.PalletChange();
+    else if (s.state.inkjetPresent)
+        view.InitInkjet();
 
-    if (frame)
-        frame->setWindowTitle(fromFixed(params.machine.name));
-    presenter.ShowMembers();
-    packages.SaveState();
-    state.sendJobToInkjet = true;
+    if (s.frame)
+        s.frame->setWindowTitle(fromFixed(s.inkJetParams.machine.name));
+    s.presenter.ShowMembers();
+    s.files.Save();
+    s.state.sendJobToInkjet = true;
 }
 
 bool PalletChange::ArchiveToBackup()
 {
-    CPrintList& list = *state.intakeList;
-    state.archiving = true;
-    state.lastPrintedList.Reset();
-    state.lastPrintedList.CopyFrom(list);
-    if (!doc.Save(state.backupPath, &state.lastPrintedList)) {
-        // The document has told the operator; the stack stays for another try.
-        state.archiving = false;
+    CPrintList& list = *s.state.intakeList;
+    s.state.archiving = true;
+    if (!s.files.Archive(list)) {
+        // The operator has been told; the stack stays for another try.
+        s.state.archiving = false;
         return false;
     }
     list.Reset();
@@ -106,50 +99,50 @@ bool PalletChange::ArchiveToBackup()
 
 void PalletChange::ClearJobData()
 {
-    ProductionRecord& record = state.currentRecord;
+    ProductionRecord& record = s.state.currentRecord;
     record.jobNumber = 0;
     record.plateFormat1 = 0;
     record.plateFormat2 = 0;
     record.reserved972 = 0;
     record.platesPerPackage = 0;
-    form.setText(Control::PackUnitEdit, QString::number(0));
+    s.presenter.ShowPlatesPerPackage(0);
     fixedtext::set(record.barcode.batch, {});
-    zeroFill(state.jobRecord);
+    zeroFill(s.state.jobRecord);
     zeroFill(record.barcode);
 }
 
 void PalletChange::SwitchAblage()
 {
-    const int appType = settings.AppType;
-    if (state.ablageIndex == 0) {
-        if (settings.Ableger2 && appType != static_cast<int>(AppType::Standard)
+    const int appType = s.settings.AppType;
+    if (s.state.ablageIndex == 0) {
+        if (s.settings.Ableger2 && appType != static_cast<int>(AppType::Standard)
             && appType != static_cast<int>(AppType::SemiAutomatic)) {
-            state.intakeList = &state.stackList2;
-            state.ablageIndex = 1;
-            form.setCaption(Control::AblageButton, QStringLiteral("Ablage 2"));
+            s.state.intakeList = &s.state.stackList2;
+            s.state.ablageIndex = 1;
+            s.form.setCaption(Control::AblageButton, QStringLiteral("Ablage 2"));
         }
     } else {
-        state.intakeList = &state.stackList1;
-        state.ablageIndex = 0;
-        form.setCaption(Control::AblageButton, QStringLiteral("Ablage 1"));
+        s.state.intakeList = &s.state.stackList1;
+        s.state.ablageIndex = 0;
+        s.form.setCaption(Control::AblageButton, QStringLiteral("Ablage 1"));
     }
-    state.printedCount = 0;
-    presenter.ShowPrintedCount();
+    s.state.printedCount = 0;
+    s.presenter.ShowPrintedCount();
 }
 
 void PalletChange::ToggleStockReceipt()
 {
-    const QString question = state.stockReceipt ? QStringLiteral("Soll auf normale Verpackung umgestellt werden?")
+    const QString question = s.state.stockReceipt ? QStringLiteral("Soll auf normale Verpackung umgestellt werden?")
                                                 : QStringLiteral("Soll auf Lagerzugang umgestellt werden?");
-    if (ui.messageBox(question, QStringLiteral("Lagerzugangsmodus"), msgbox::Question | msgbox::YesNo)
+    if (s.ui.messageBox(question, QStringLiteral("Lagerzugangsmodus"), msgbox::Question | msgbox::YesNo)
         == msgbox::IdYes)
-        state.stockReceipt = !state.stockReceipt;
+        s.state.stockReceipt = !s.state.stockReceipt;
     ShowStockReceipt();
 }
 
 void PalletChange::ShowStockReceipt()
 {
-    form.setCaption(Control::StockReceiptButton,
-                    state.stockReceipt ? QStringLiteral("Lagerzugang") : QStringLiteral("Nur VP"));
-    form.setChecked(Control::StockReceiptButton, state.stockReceipt);
+    s.form.setCaption(Control::StockReceiptButton,
+                    s.state.stockReceipt ? QStringLiteral("Lagerzugang") : QStringLiteral("Nur VP"));
+    s.form.setChecked(Control::StockReceiptButton, s.state.stockReceipt);
 }

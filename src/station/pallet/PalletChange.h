@@ -2,27 +2,12 @@
 // The end of a pallet: the stack is archived in the backup file, the stack list and the
 // queue are emptied and the job data cleared, so that the next barcode starts a job again.
 // Also the switch between "Ablage 1" and "Ablage 2" and the stock-receipt mode.
-#include "ProductionActions.h"
-
-class CSettings;
-class CTessanoDoc;
-class FormModel;
-class FormPresenter;
-class FramePort;
-class MachineControl;
-class OperatorUi;
-class PackageQueue;
-class ProductionState;
-class QueueModel;
-class StationComponents;
-struct InkJetParams;
+class StationView;
+struct StationServices;
 
 class PalletChange {
 public:
-    PalletChange(ProductionState& state, const CSettings& settings, const InkJetParams& params, FormModel& form,
-                 OperatorUi& ui, FramePort* frame, CTessanoDoc& doc, StationComponents& components,
-                 MachineControl& machine, QueueModel& queue, PackageQueue& packages, FormPresenter& presenter,
-                 ProductionActions actions);
+    PalletChange(const StationServices& services, StationView& view);
 
     // "P&alettenwechsel" (ask: question before unprinted packages are discarded), and the
     // change without question at the end of a printed pallet ticket.
@@ -39,17 +24,6 @@ private:
     void ClearJobData();
     void ShowStockReceipt();
 
-    ProductionState& state;
-    const CSettings& settings;
-    const InkJetParams& params;
-    FormModel& form;
-    OperatorUi& ui;
-    FramePort* frame;
-    CTessanoDoc& doc;
-    StationComponents& components;
-    MachineControl& machine;
-    QueueModel& queue;
-    PackageQueue& packages;
-    FormPresenter& presenter;
-    ProductionActions actions;
+    const StationServices& s;
+    StationView& view;
 };

@@ -1,8 +1,8 @@
 #include "PrintJob.h"
 
 #include "CDB_OBJs.h"
+#include "FormPresenter.h"
 #include "CSettings.h"
-#include "CTessanoDoc.h"
 #include "ClockPort.h"
 #include "FixedText.h"
 #include "FormTimers.h"
@@ -10,15 +10,22 @@
 #include "Latin1.h"
 #include "OperatorUi.h"
 #include "PdfTicketWriter.h"
+#include "PrintListCorrection.h"
 #include "PrintPort.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
+#include "StateFiles.h"
+#include "StationComponents.h"
+#include "StationServices.h"
+#include "StationView.h"
 #include "StationTypes.h"
 #include "SupplementLibrary.h"
 #include "TicketLayout.h"
 #include "TicketSettings.h"
 #include "TicketStation.h"
 #include "TimerPort.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -74,16 +81,19 @@ struct PrintJob::Info {
     int previewPages = 1;
     bool supplement = false;
     bool reprint = false;
+    bool final = false;         // the final ticket of a pallet that waited for the database
+    bool handedOver = false;    // the pallet is in the database or waits in the outbox
+    bool provisional = false;   // it waits: the ticket says that its number follows
+    bool refused = false;       // the hand-over was refused: the pallet stays on the stack
+    PrintOutcome outcome = PrintOutcome::NothingPrinted;
     // The user pointer: the ticket's list, or the supplementary ticket's record.
     CPrintList* list = nullptr;
     std::unique_ptr<ProductionRecord> supplementRecord;
 };
 
-PrintJob::PrintJob(ProductionState& s, const CSettings& cfg, const InkJetParams& p, CDB_OBJs& db, CTessanoDoc& d,
-                   QueueModel& q, OperatorUi& u, TimerPort& t, const ClockPort& c, PrintPort* printPort,
-                   const SupplementLibrary& library, Actions a)
-    : state(s), settings(cfg), params(p), database(db), doc(d), queue(q), ui(u), timers(t), clock(c),
-      port(printPort), supplement(library), actions(std::move(a))
+PrintJob::PrintJob(const StationServices& services, StationView& v, PrintListCorrection& c,
+                   const SupplementLibrary& library)
+    : s(services), view(v), correction(c), supplement(library)
 {
 }
 
@@ -115,13 +125,13 @@ void PrintJob::Execute(CommandId id)
     case CommandId::SupplementTicket:
         // Without PLC link there is no finished pallet to count: the operator sees the
         // ticket first.
-        Request(Kind::Supplement, settings.SimaticPort == 0 ? Mode::Preview : Mode::Dialog);
+        Request(Kind::Supplement, s.settings.SimaticPort == 0 ? Mode::Preview : Mode::Dialog);
         break;
     case CommandId::SupplementPreview:
         Request(Kind::Supplement, Mode::Preview);
         break;
     case CommandId::AboutSupplement:
-        ui.messageBox(supplement.About(), QStringLiteral("ZusatzZettel Info"), msgbox::Information);
+        s.ui.messageBox(supplement.About(), QStringLiteral("ZusatzZettel Info"), msgbox::Information);
         break;
     default:
         break;
@@ -130,37 +140,37 @@ void PrintJob::Execute(CommandId id)
 
 CommandState PrintJob::Update(CommandId id) const
 {
-    CommandState s{true, defaultText(id)};
+    CommandState cmd{true, defaultText(id)};
     switch (id) {
     case CommandId::Print:
     case CommandId::PrintDirect:
-        s.enabled = state.intakeList->entryCount != 0;
+        cmd.enabled = s.state.intakeList->entryCount != 0;
         break;
     case CommandId::SupplementTicket:
-        if (settings.AppType == static_cast<int>(AppType::DirectPacking) && supplement.hasPrint()) {
-            s.text = QStringLiteral("Zusa&tzZettel\tF6");
-            s.enabled = state.lastPrintedList.CountPackages(true) > 0 || settings.SimaticPort == 0;
+        if (s.settings.AppType == static_cast<int>(AppType::DirectPacking) && supplement.hasPrint()) {
+            cmd.text = QStringLiteral("Zusa&tzZettel\tF6");
+            cmd.enabled = s.state.lastPrintedList.CountPackages(true) > 0 || s.settings.SimaticPort == 0;
         } else {
-            s.text = QStringLiteral("---------------");
-            s.enabled = false;
+            cmd.text = QStringLiteral("---------------");
+            cmd.enabled = false;
         }
         break;
     case CommandId::SupplementPreview:
-        s.enabled = supplement.hasPrint();
+        cmd.enabled = supplement.hasPrint();
         break;
     case CommandId::AboutSupplement:
-        s.enabled = supplement.hasAbout();
+        cmd.enabled = supplement.hasAbout();
         break;
     default:
         break;
     }
-    return s;
+    return cmd;
 }
 
 void PrintJob::OnPreviewEndTimer()
 {
-    timers.stop(formtimer::PreviewEnd);
-    state.archiving = false;
+    s.timers.stop(formtimer::PreviewEnd);
+    s.state.archiving = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -173,9 +183,9 @@ void PrintJob::Request(Kind kind, Mode mode)
         return;
     }
     if (kind == Kind::Reprint)
-        state.archiving = true;
+        s.state.archiving = true;
     else if (kind == Kind::Supplement)
-        state.supplementPrint = true;
+        s.state.supplementPrint = true;
     Run(mode);
 }
 
@@ -188,7 +198,7 @@ void PrintJob::RunPending()
     Request(kind, mode);
 }
 
-void PrintJob::Run(Mode mode)
+PrintOutcome PrintJob::Run(Mode mode)
 {
     Info info;
     info.preview = mode == Mode::Preview;
@@ -204,25 +214,26 @@ void PrintJob::Run(Mode mode)
         request.pageCount = info.toPage - info.fromPage + 1;
         request.previewPages = info.previewPages;
         request.documentName = info.supplement ? QStringLiteral("Zusatzzettel") : QStringLiteral("Stückliste Palette");
-        started = port && port->BeginJob(request);
-        if (port && !started && !port->error().isEmpty())
-            ReportFailure(port->error());
+        started = s.printPort && s.printPort->BeginJob(request);
+        if (s.printPort && !started && !s.printPort->error().isEmpty())
+            ReportFailure(s.printPort->error());
     }
     if (!started) {
         Cancelled(info);
     } else {
-        ui.waitCursor(true);
+        s.ui.waitCursor(true);
         const bool toPage = Begin(info);
-        ui.waitCursor(false);
+        s.ui.waitCursor(false);
         const bool havePage = info.supplement ? info.supplementRecord != nullptr : info.list != nullptr;
         PrintOutcome outcome = PrintOutcome::NothingPrinted;
         if (toPage && havePage && info.continuePrinting)
-            outcome = port->PrintPages(FileName(info),
+            outcome = s.printPort->PrintPages(FileName(info),
                                        [this, &info](TicketSurface& surface, int) { return Page(info, surface); });
         else
-            port->AbortJob();
+            s.printPort->AbortJob();
         if (outcome == PrintOutcome::Failed)
-            ReportFailure(port->error());
+            ReportFailure(s.printPort->error());
+        info.outcome = outcome;
         End(info);
         // The preview's print button prints the same ticket for real, as the print command
         // would; a last-pallet preview has left `archiving` set for it.
@@ -232,11 +243,12 @@ void PrintJob::Run(Mode mode)
     running = false;
     if (!pending.empty()) {
         const std::weak_ptr<int> guard = alive;
-        timers.after(0, [this, guard] {
+        s.timers.after(0, [this, guard] {
             if (!guard.expired())
                 RunPending();
         });
     }
+    return info.outcome;
 }
 
 void PrintJob::Cancelled(const Info& info)
@@ -244,14 +256,20 @@ void PrintJob::Cancelled(const Info& info)
     // A job that never began must leave no flag behind: a supplementary flag would turn the
     // next pallet ticket into a supplementary one, and `archiving` would write the last
     // pallet into the state file.
-    state.supplementPrint = false;
-    if (info.reprint && !timers.isActive(formtimer::PreviewEnd))
-        state.archiving = false;
+    s.state.supplementPrint = false;
+    finalPending = false;
+    if (info.reprint && !s.timers.isActive(formtimer::PreviewEnd))
+        s.state.archiving = false;
 }
 
 bool PrintJob::Prepare(Info& info)
 {
-    if (state.supplementPrint) {
+    if (finalPending) {
+        info.final = true;
+        info.direct = true;
+        return true;
+    }
+    if (s.state.supplementPrint) {
         info.supplement = true;
         info.direct = true;
         return true;
@@ -260,28 +278,28 @@ bool PrintJob::Prepare(Info& info)
         info.fromPage = 1;
         info.toPage = 1;
     }
-    CPrintList& list = *state.printList;
-    list.SetPlatesPerPackage(state.currentRecord.platesPerPackage);
-    toFixed(list.ticketFooter, QString::fromStdString(settings.PZettelFusszeile));
+    CPrintList& list = *s.state.printList;
+    list.SetPlatesPerPackage(s.state.currentRecord.platesPerPackage);
+    toFixed(list.ticketFooter, QString::fromStdString(s.settings.PZettelFusszeile));
     if (info.preview) {
         info.previewPages = list.entryCount > kEntriesOnOnePreviewPage ? 2 : 1;
-        if (state.plcMode)
-            state.printList = state.intakeList;
+        if (s.state.plcMode)
+            s.state.printList = s.state.intakeList;
     }
-    if (state.archiving) {
+    if (s.state.archiving) {
         info.reprint = true;
         info.direct = true;
         if (!info.preview)
-            timers.stop(formtimer::PreviewEnd);
-        doc.Load(state.backupPath, state.lastPrintedList);
+            s.timers.stop(formtimer::PreviewEnd);
+        s.files.LoadBackup(s.state.lastPrintedList);
         return true;
     }
-    CPrintList& printList = *state.printList;
-    const bool directPacking = settings.AppType == static_cast<int>(AppType::DirectPacking);
-    if (!directPacking || (settings.InputFromScanner && settings.Korrekturdialog)) {
+    CPrintList& printList = *s.state.printList;
+    const bool directPacking = s.settings.AppType == static_cast<int>(AppType::DirectPacking);
+    if (!directPacking || (s.settings.InputFromScanner && s.settings.Korrekturdialog)) {
         printList.MergeDuplicates();
         // Cancelled, or an empty list: nothing prints.
-        return actions.correctList && actions.correctList(printList);
+        return correction.Run(printList);
     }
     info.direct = true;
     printList.MergeDuplicates();
@@ -295,29 +313,42 @@ bool PrintJob::Begin(Info& info)
         return true;
     }
     if (info.reprint) {
-        actions.setErrMsg(QStringLiteral("Wiederhole letzten Ausdruck"));
-        info.list = &state.lastPrintedList;
+        view.SetErrMsg(QStringLiteral("Wiederhole letzten Ausdruck"));
+        info.list = &s.state.lastPrintedList;
         return true;
     }
-    actions.setErrMsg(QStringLiteral("Drucke Palettenzettel"));
-    CPrintList& list = *state.printList;
+    if (info.final) {
+        view.SetErrMsg(QStringLiteral("Drucke endgültigen Palettenzettel"));
+        info.list = &finalList;
+        return true;
+    }
+    view.SetErrMsg(QStringLiteral("Drucke Palettenzettel"));
+    CPrintList& list = *s.state.printList;
     const TicketStation station = Station();
     if (fixedtext::empty(list.connectionCode))
-        toFixed(list.connectionCode, state.connectionCode);
-    if (!state.stockReceipt && settings.AppType == static_cast<int>(AppType::DirectPacking)) {
+        toFixed(list.connectionCode, s.state.connectionCode);
+    if (!s.state.stockReceipt && s.settings.AppType == static_cast<int>(AppType::DirectPacking)) {
         list.palletCode = -42;
-        toFixed(list.ticketTitle, QString::fromStdString(settings.PalZettelTitel));
+        toFixed(list.ticketTitle, QString::fromStdString(s.settings.PalZettelTitel));
     } else {
         toFixed(list.ticketTitle, station.TicketTitle());
     }
     // The list goes to the database once per pallet, and only with a ticket on paper.
     if (list.palletCode == 0 && list.entryCount != 0 && !info.preview) {
         station.StampHandOver(list);
-        if (lowWord(database.StorePrintList(list)) != 0) {
+        switch (HandOver(list)) {
+        case HandOverResult::Stored:
+            break;
+        case HandOverResult::Queued:
+            // Not handed over again: the outbox has it.
+            list.palletCode = TicketLayout::kProvisionalPallet;
+            info.provisional = true;
+            break;
+        case HandOverResult::Refused:
+            // Nothing prints, and the stack, the state file and the backup stay as they are.
             info.continuePrinting = false;
             info.direct = false;
-            ReportFailure(QStringLiteral("Die Palette konnte nicht an die Datenbank übergeben werden.\n"
-                                         "Der Palettenzettel wurde nicht gedruckt."));
+            info.refused = true;
             return false;
         }
     }
@@ -325,29 +356,81 @@ bool PrintJob::Begin(Info& info)
     return true;
 }
 
+PrintJob::HandOverResult PrintJob::HandOver(CPrintList& list)
+{
+    // The id makes a repeated hand-over harmless. It is on disk before the database has the
+    // list: a crash in between must not hand the same pallet over again as a new one.
+    if (!list.hasHandOverId()) {
+        CPrintList::HandOverId id{};
+        do
+            QRandomGenerator::system()->generate(id.begin(), id.end());
+        while (!list.setHandOverId(id));
+        if (&list == s.state.intakeList && !s.files.Save()) {
+            ReportFailure(QStringLiteral("Die Palette wurde nicht übergeben: die Zustandsdatei konnte nicht "
+                                         "geschrieben werden.\nDer Palettenzettel wurde nicht gedruckt."));
+            return HandOverResult::Refused;
+        }
+    }
+    CDB_OBJs& database = s.components.database;
+    if (!s.emergencyMode && database.IsConnected()) {
+        if (lowWord(database.StorePrintList(list)) == 0)
+            return HandOverResult::Stored;
+        // A database that is there and refuses: the operator decides. Gone: the pallet waits.
+        if (database.IsConnected()
+            && view.ShowMessage(QStringLiteral("Die Palette konnte nicht an die Datenbank übergeben werden.\n"
+                                               "Palette zwischenspeichern und später übergeben?\n"
+                                               "Es wird ein vorläufiger Palettenzettel gedruckt."),
+                                QStringLiteral("Drucken"), msgbox::Question | msgbox::OkCancel)
+                   != msgbox::IdOk) {
+            view.SetErrMsg(QStringLiteral("Palette nicht übergeben"));
+            return HandOverResult::Refused;
+        }
+    }
+    QString error;
+    if (!s.files.Outbox().Add(list, &error)) {
+        ReportFailure(QStringLiteral("Die Palette konnte weder an die Datenbank übergeben noch zwischengespeichert "
+                                     "werden.\n%1\nDer Palettenzettel wurde nicht gedruckt.")
+                          .arg(error));
+        return HandOverResult::Refused;
+    }
+    return HandOverResult::Queued;
+}
+
+bool PrintJob::PrintFinal(const CPrintList& list)
+{
+    if (running)
+        return false;
+    finalList.Reset();
+    finalList.CopyFrom(list);
+    finalPending = true;
+    const PrintOutcome outcome = Run(Mode::Direct);
+    finalPending = false;
+    return outcome == PrintOutcome::Printed;
+}
+
 void PrintJob::BeginSupplement(Info& info)
 {
     auto record = std::make_unique<ProductionRecord>();
-    CPrintList& last = state.lastPrintedList;
+    CPrintList& last = s.state.lastPrintedList;
     if (last.jobNumber == 0)
-        last.jobNumber = static_cast<uint32_t>(state.currentRecord.jobNumber);
+        last.jobNumber = static_cast<uint32_t>(s.state.currentRecord.jobNumber);
     record->jobNumber = static_cast<int32_t>(last.jobNumber);
-    if (record->jobNumber == 0 && settings.SimaticPort == 0)
+    if (record->jobNumber == 0 && s.settings.SimaticPort == 0)
         record->jobNumber = kSupplementTrialJob;
 
-    if (database.IsConnected() && lowWord(database.ReadJob(*record)) != 0) {
-        if (settings.SimaticPort != 0) {
+    if (s.components.database.IsConnected() && lowWord(s.components.database.ReadJob(*record)) != 0) {
+        if (s.settings.SimaticPort != 0) {
             // A damaged list may hold any figures; the product must not overflow.
             const long long plates = static_cast<long long>(last.CountPackages(true)) * last.platesPerPackage;
             record->supplementPlates = static_cast<int32_t>(std::clamp<long long>(plates, INT_MIN, INT_MAX));
         } else {
             record->supplementPlates = kSupplementTrialPlates;
         }
-        if (!state.batchNumber.isEmpty())
-            toFixed(record->barcode.batch, state.batchNumber);
+        if (!s.state.batchNumber.isEmpty())
+            toFixed(record->barcode.batch, s.state.batchNumber);
         info.supplementRecord = std::move(record);
     } else if (info.preview) {
-        toFixed(record->barcode.batch, state.batchNumber);
+        toFixed(record->barcode.batch, s.state.batchNumber);
         record->supplementPlates = kSamplePlates;
         record->plateFormat2 = kSampleFormat2;
         record->plateFormat1 = kSampleFormat1;
@@ -367,24 +450,24 @@ bool PrintJob::Page(Info& info, TicketSurface& surface)
     }
     CPrintList* list = nullptr;
     ProductionRecord* record = nullptr;
-    if (info.reprint) {
-        list = &state.lastPrintedList;
-        record = &state.reprintRecord;
+    if (info.reprint || info.final) {
+        list = info.list;
+        record = &s.state.reprintRecord;
         record->jobNumber = static_cast<int32_t>(list->jobNumber);
-        database.ReadJob(*record);  // a job the database does not know prints as it is
+        s.components.database.ReadJob(*record);  // a job the database does not know prints as it is
     } else {
-        list = state.printList;
-        record = &state.currentRecord;
+        list = s.state.printList;
+        record = &s.state.currentRecord;
         list->SetPlatesPerPackage(record->platesPerPackage);
     }
     // The station's stamp goes onto the ticket only: the record of the running job keeps
     // its package's batch.
     ProductionRecord stamped = *record;
     Station().StampRecord(stamped);
-    const TicketLayout layout(TicketSettings::FromSettings(settings));
-    const bool drawn = layout.Print(&surface, *list, &stamped, clock.now()) == 1;
-    if (!info.reprint && !info.preview)
-        state.lastPrintedList.CopyFrom(*state.printList);
+    const TicketLayout layout(TicketSettings::FromSettings(s.settings));
+    const bool drawn = layout.Print(&surface, *list, &stamped, s.clock.now()) == 1;
+    if (!info.reprint && !info.final && !info.preview)
+        s.state.lastPrintedList.CopyFrom(*s.state.printList);
     return drawn;
 }
 
@@ -392,41 +475,43 @@ void PrintJob::End(Info& info)
 {
     if (info.supplement) {
         info.supplementRecord.reset();
-        state.supplementPrint = false;
+        s.state.supplementPrint = false;
+    } else if (info.final) {
+        finalPending = false;
     } else if (info.reprint) {
         if (info.preview) {
-            timers.start(formtimer::PreviewEnd, kPreviewEndMs);
+            s.timers.start(formtimer::PreviewEnd, kPreviewEndMs);
         } else {
-            timers.stop(formtimer::PreviewEnd);
-            state.archiving = false;
+            s.timers.stop(formtimer::PreviewEnd);
+            s.state.archiving = false;
         }
-    } else if (!info.preview) {
-        if (state.plcMode)
+    } else if (!info.preview && !info.refused) {
+        if (s.state.plcMode)
             ArchivePrintedList();
         else
-            actions.changePallet();
+            view.PalletPrinted();
     }
-    actions.setErrMsg(QStringLiteral("Warte auf Barcode"));
+    view.SetErrMsg(QStringLiteral("Warte auf Barcode"));
 }
 
 void PrintJob::ArchivePrintedList()
 {
-    CPrintList& printed = *state.printList;
-    state.lastPrintedList.Reset();
-    state.lastPrintedList.CopyFrom(printed);
-    // The backup file holds the pallet just printed, whichever stack it came from.
-    doc.Save(state.backupPath, &state.lastPrintedList);
+    CPrintList& printed = *s.state.printList;
+    // The backup file holds the pallet just printed, whichever stack it came from. Without
+    // it the stack stays: "Letzte Seite drucken" must never lose a pallet.
+    if (!s.files.Archive(printed))
+        return;
     printed.Reset();
     // The state file must not bring the printed packages back after a restart.
-    doc.Save(QString::fromStdString(settings.SavePath), state.intakeList);
-    queue.clear();
-    state.printedCount = 0;
-    actions.showPrintedCount();
+    s.files.Save();
+    s.queue.clear();
+    s.state.printedCount = 0;
+    s.presenter.ShowPrintedCount();
 }
 
 QString PrintJob::FileName(const Info& info) const
 {
-    const QDateTime now = clock.now();
+    const QDateTime now = s.clock.now();
     if (info.supplement)
         return QStringLiteral("Zusatzzettel_") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"))
                + QStringLiteral(".pdf");
@@ -436,13 +521,13 @@ QString PrintJob::FileName(const Info& info) const
 TicketStation PrintJob::Station() const
 {
     TicketStation station;
-    station.AppNr = settings.AppNr;
-    station.stationName = fromFixed(params.machine.name);
-    station.connectionCode = state.connectionCode;
+    station.AppNr = s.settings.AppNr;
+    station.stationName = fromFixed(s.inkJetParams.machine.name);
+    station.connectionCode = s.state.connectionCode;
     return station;
 }
 
 void PrintJob::ReportFailure(const QString& text)
 {
-    actions.showMessage(text, QStringLiteral("Drucken"), msgbox::Exclamation);
+    view.ShowMessage(text, QStringLiteral("Drucken"), msgbox::Exclamation);
 }

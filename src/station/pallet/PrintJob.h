@@ -4,7 +4,9 @@
 // begin (title, pallet code and the hand-over of the list to the database), page (the
 // ticket drawn on the surface the print port gives) and end (archive, pallet change or the
 // end of a reprint). The printer, its dialog and the preview are the print port's.
+#include "CPrintList.h"
 #include "Commands.h"
+#include "PrintPort.h"
 
 #include <QString>
 
@@ -13,20 +15,12 @@
 #include <memory>
 #include <span>
 
-class CDB_OBJs;
 class CPrintList;
-class CSettings;
-class CTessanoDoc;
-class ClockPort;
-class OperatorUi;
-class PrintPort;
-class ProductionState;
-class QueueModel;
+class PrintListCorrection;
 class SupplementLibrary;
+class StationView;
 class TicketSurface;
-class TimerPort;
-struct InkJetParams;
-struct ProductionRecord;
+struct StationServices;
 struct TicketStation;
 
 class PrintJob {
@@ -42,20 +36,8 @@ public:
         Supplement,  // the supplementary ticket of the library
     };
 
-    struct Actions {
-        std::function<void(const QString&)> setErrMsg;
-        // ShowMessage of the form: a pop-up in PLC mode, a box otherwise.
-        std::function<int(const QString& text, const QString& caption, int type)> showMessage;
-        // "Liste der zu druckenden Chargen" for the list; true when closed with OK.
-        std::function<bool(CPrintList& list)> correctList;
-        // The pallet change without question.
-        std::function<void()> changePallet;
-        std::function<void()> showPrintedCount;
-    };
-
-    PrintJob(ProductionState& state, const CSettings& settings, const InkJetParams& params, CDB_OBJs& database,
-             CTessanoDoc& doc, QueueModel& queue, OperatorUi& ui, TimerPort& timers, const ClockPort& clock,
-             PrintPort* port, const SupplementLibrary& supplement, Actions actions);
+    PrintJob(const StationServices& services, StationView& view, PrintListCorrection& correction,
+             const SupplementLibrary& supplement);
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -70,6 +52,10 @@ public:
     void Execute(CommandId id);
     CommandState Update(CommandId id) const;
 
+    // The final ticket of a pallet that waited for the database and now has its number:
+    // printed at once without dialog. False when it did not print (or another job runs).
+    bool PrintFinal(const CPrintList& list);
+
     // Timer 3: the end of a last-pallet preview.
     void OnPreviewEndTimer();
 
@@ -77,8 +63,14 @@ public:
 
 private:
     struct Info;
+    enum class HandOverResult {
+        Stored,   // the database has the pallet and has numbered it
+        Queued,   // it waits in the outbox for the database
+        Refused,  // neither: the pallet stays on its stack
+    };
 
-    void Run(Mode mode);
+    PrintOutcome Run(Mode mode);
+    HandOverResult HandOver(CPrintList& list);
     bool Prepare(Info& info);
     bool Begin(Info& info);
     bool Page(Info& info, TicketSurface& surface);
@@ -91,20 +83,14 @@ private:
     void ReportFailure(const QString& text);
     void RunPending();
 
-    ProductionState& state;
-    const CSettings& settings;
-    const InkJetParams& params;
-    CDB_OBJs& database;
-    CTessanoDoc& doc;
-    QueueModel& queue;
-    OperatorUi& ui;
-    TimerPort& timers;
-    const ClockPort& clock;
-    PrintPort* port;
+    const StationServices& s;
+    StationView& view;
+    PrintListCorrection& correction;  // "Liste der zu druckenden Chargen" before a ticket
     const SupplementLibrary& supplement;
-    Actions actions;
 
     bool running = false;
+    bool finalPending = false;  // the next job is the final ticket of `finalList`
+    CPrintList finalList;
     std::deque<std::pair<Kind, Mode>> pending;
     std::shared_ptr<int> alive = std::make_shared<int>(0);  // guards delayed continuations
 };

@@ -40,6 +40,32 @@ bool pwriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// One text line of the list block (at most `limit` characters before its line end).
+bool skipLine(const std::string& bytes, std::size_t& pos, std::size_t limit)
+{
+    const std::size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos || end - pos > limit + 1)
+        return false;
+    pos = end + 1;
+    return true;
+}
+
+// The reader stops an empty list's block after its count, but the block goes on with the
+// rest of the header as Store writes it: that rest must be there, whole, and end the file.
+bool emptyListTailEndsTheFile(const std::string& bytes, std::size_t pos)
+{
+    constexpr std::size_t kWords = 6 * 4;
+    if (bytes.size() - pos < kWords)
+        return false;
+    pos += kWords;
+    if (!skipLine(bytes, pos, 32) || !skipLine(bytes, pos, 64))
+        return false;
+    if (bytes.size() - pos < CPrintList::kReservedSize)
+        return false;
+    pos += CPrintList::kReservedSize;
+    return skipLine(bytes, pos, 31) && pos == bytes.size();
+}
+
 // Makes the rename itself durable.
 void syncFolder(const QByteArray& folder)
 {
@@ -88,11 +114,13 @@ CPrintList::LoadResult CTessanoDoc::Decode(const std::string& bytes, CPrintList&
     return list.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), pos);
 }
 
-bool CTessanoDoc::Save(const QString& path, CPrintList* list)
+bool CTessanoDoc::Save(const QString& path, CPrintList* list, QString* error)
 {
-    auto fail = [this](const QString& message) {
-        if (report)
-            report(message);
+    auto fail = [this, error](const QString& message) {
+        if (error)
+            *error = message;
+        else
+            Report(message);
         return false;
     };
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
@@ -143,30 +171,70 @@ bool CTessanoDoc::Save(const QString& path, CPrintList* list)
         }
     }
     syncFolder(folder);
-    pathName = path;
     return true;
+}
+
+void CTessanoDoc::Report(const QString& message) const
+{
+    if (report)
+        report(message);
+}
+
+QString CTessanoDoc::OpenFailedText()
+{
+    return openFailed();
+}
+
+CTessanoDoc::ReadResult CTessanoDoc::Read(const QString& path, CPrintList& list) const
+{
+    if (path.isEmpty())
+        return ReadResult::Unreadable;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    // A device or pipe named as the state file would never end; only regular files are read.
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
+        return ReadResult::Unreadable;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Unreadable;
+    const QByteArray data = file.read(kMaxFileSize + 1);
+    if (file.error() != QFile::NoError || data.size() > kMaxFileSize)
+        return ReadResult::Unreadable;
+    const std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
+    CPrintList loaded;
+    const std::size_t lf = bytes.find('\n');
+    if (lf == std::string::npos)
+        return ReadResult::Damaged;
+    std::size_t pos = lf + 1;
+    if (loaded.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), pos) != CPrintList::LoadResult::Loaded)
+        return ReadResult::Damaged;
+    // Nothing may follow the list: a lowered entry count would otherwise drop packages.
+    const bool whole = loaded.entries.empty() ? pos == bytes.size() || emptyListTailEndsTheFile(bytes, pos)
+                                              : pos == bytes.size();
+    if (!whole)
+        return ReadResult::Damaged;
+    // The question callback stays the list's own.
+    list.CopyFrom(loaded);
+    return ReadResult::Loaded;
 }
 
 bool CTessanoDoc::Load(const QString& path, CPrintList& list)
 {
-    auto fail = [this](const QString& message) {
-        if (report)
-            report(message);
+    if (path.isEmpty()) {
+        Report(invalidName());
         return false;
-    };
-    if (path.isEmpty())
-        return fail(invalidName());
-    QFile file(path);
-    if (!file.exists())
+    }
+    switch (Read(path, list)) {
+    case ReadResult::Loaded:
+        return true;
+    case ReadResult::Missing:
         return false;  // no state yet: silent
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return fail(openFailed());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFile::NoError)
-        return fail(openFailed());
-    const std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
-    if (Decode(bytes, list) == CPrintList::LoadResult::Truncated)
-        return fail(openFailed());
-    pathName = path;
-    return true;
+    case ReadResult::Unreadable:
+    case ReadResult::Damaged:
+        break;
+    }
+    Report(openFailed());
+    return false;
 }

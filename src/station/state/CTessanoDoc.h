@@ -19,18 +19,34 @@ public:
     void SetTitle(const QString& text);
     QString GetTitle() const { return title; }
 
+    // The document's path changes only here: saving or loading a file does not change it.
     void SetPathName(const QString& path) { pathName = path; }
     QString GetPathName() const { return pathName; }
 
     // Backup path: every ".tsn" replaced by ".bak"; without ".tsn", ".bak" is appended.
     static QString BackupPath(const QString& savePath);
 
+    // How reading a file went.
+    enum class ReadResult {
+        Loaded,      // the whole file is one list block after the version line
+        Missing,     // no file there
+        Unreadable,  // not a regular file, too large, or an I/O error
+        Damaged,     // the content is not a list, or the list does not end where the file ends
+    };
+
     // Writes the version line and the list block (only the version line when list is null).
-    // Crash-safe: temporary file in the same folder, flushed, renamed over the old file, then
-    // the folder flushed. Returns false and reports on failure; the old file stays.
-    bool Save(const QString& path, CPrintList* list);
-    // Reads a file written by Save. A missing file is silent (returns false, list unchanged).
+    // Crash-safe: a sidecar in the same folder is flushed and swapped with the old file,
+    // then the folder is flushed. On failure the old file stays and the German message is
+    // reported, or handed to `error` when one is given.
+    bool Save(const QString& path, CPrintList* list, QString* error = nullptr);
+    // Reads a file written by Save; `list` changes only when Loaded. Reports nothing.
+    ReadResult Read(const QString& path, CPrintList& list) const;
+    // Read, reporting every failure but a missing file ("Fehler beim Öffnen des Dokuments.").
     bool Load(const QString& path, CPrintList& list);
+    // Hands a message to the document's reporter.
+    void Report(const QString& message) const;
+
+    static QString OpenFailedText();
 
     // The file content in memory, for tools and tests.
     static std::string Encode(CPrintList& list);

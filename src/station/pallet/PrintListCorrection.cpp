@@ -1,29 +1,27 @@
-#include "CorrectionDialog.h"
+#include "PrintListCorrection.h"
 
 #include "CPrintList.h"
 #include "Latin1.h"
-#include "PackageQueue.h"
+#include "StateFiles.h"
+#include "StationServices.h"
 #include "ProductionState.h"
 
 #include <algorithm>
 #include <climits>
 
-CorrectionDialog::CorrectionDialog(ProductionState& s, OperatorUi& u, PackageQueue& p)
-    : state(s), ui(u), packages(p)
-{
-}
+PrintListCorrection::PrintListCorrection(const StationServices& services) : s(services) {}
 
-QString CorrectionDialog::Caption(int stackIndex)
+QString PrintListCorrection::Caption(int stackIndex)
 {
     return QStringLiteral("Liste der Chargen für Ablage%1").arg(stackIndex + 1);
 }
 
-QString CorrectionDialog::CountText(int count)
+QString PrintListCorrection::CountText(int count)
 {
     return QStringLiteral("- %1 -").arg(count, 2);
 }
 
-int CorrectionDialog::Sum(const std::vector<CorrectionRow>& rows)
+int PrintListCorrection::Sum(const std::vector<CorrectionRow>& rows)
 {
     long long sum = 0;
     for (const CorrectionRow& row : rows)
@@ -31,7 +29,7 @@ int CorrectionDialog::Sum(const std::vector<CorrectionRow>& rows)
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
-bool CorrectionDialog::Run(CPrintList& list)
+bool PrintListCorrection::Run(CPrintList& list)
 {
     if (list.entries.empty())
         return false;
@@ -47,7 +45,7 @@ bool CorrectionDialog::Run(CPrintList& list)
     std::vector<CorrectionRow> rows = request.rows;
     request.changeQuantity = [this, &list, &rows](int row) { return ChangeQuantity(list, rows, row); };
 
-    const std::optional<std::vector<CorrectionRow>> result = ui.correctionList(request);
+    const std::optional<std::vector<CorrectionRow>> result = s.ui.correctionList(request);
     bool changed = false;
     if (result) {
         // A dialog may also hand back corrected counts; only rows of done entries count.
@@ -64,14 +62,14 @@ bool CorrectionDialog::Run(CPrintList& list)
     return result.has_value();
 }
 
-std::optional<int> CorrectionDialog::ChangeQuantity(CPrintList& list, std::vector<CorrectionRow>& rows, int row)
+std::optional<int> PrintListCorrection::ChangeQuantity(CPrintList& list, std::vector<CorrectionRow>& rows, int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
         return std::nullopt;
     CorrectionRow& r = rows[static_cast<std::size_t>(row)];
     if (r.entryIndex < 0 || static_cast<std::size_t>(r.entryIndex) >= list.entries.size())
         return std::nullopt;
-    const std::optional<int> count = ui.quantityDialog(QuantityRequest{r.codeText, r.packageCount});
+    const std::optional<int> count = s.ui.quantityDialog(QuantityRequest{r.codeText, r.packageCount});
     if (!count || *count < 0 || *count > kMaxQuantity)
         return std::nullopt;
     list.entries[static_cast<std::size_t>(r.entryIndex)].packageCount = *count;
@@ -79,7 +77,7 @@ std::optional<int> CorrectionDialog::ChangeQuantity(CPrintList& list, std::vecto
     return *count;
 }
 
-bool CorrectionDialog::TakeCount(CPrintList& list, const CorrectionRow& row)
+bool PrintListCorrection::TakeCount(CPrintList& list, const CorrectionRow& row)
 {
     if (row.entryIndex < 0 || static_cast<std::size_t>(row.entryIndex) >= list.entries.size())
         return false;
@@ -92,9 +90,9 @@ bool CorrectionDialog::TakeCount(CPrintList& list, const CorrectionRow& row)
     return true;
 }
 
-void CorrectionDialog::SaveIfRunning(const CPrintList& list)
+void PrintListCorrection::SaveIfRunning(const CPrintList& list)
 {
     // The state file holds the running stack; its corrected counts survive a restart.
-    if (&list == state.intakeList && !state.archiving)
-        packages.SaveState();
+    if (&list == s.state.intakeList && !s.state.archiving)
+        s.files.Save();
 }

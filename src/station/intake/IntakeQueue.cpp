@@ -1,33 +1,20 @@
-#include "PackageQueue.h"
+#include "IntakeQueue.h"
 
-#include "CSettings.h"
-#include "CTessanoDoc.h"
 #include "Latin1.h"
 #include "ProductionState.h"
+#include "StateFiles.h"
+#include "StationServices.h"
 
-PackageQueue::PackageQueue(ProductionState& s, const CSettings& cfg, CTessanoDoc& d, QueueModel& q)
-    : state(s), settings(cfg), doc(d), queue(q)
+IntakeQueue::IntakeQueue(const StationServices& services) : s(services) {}
+
+void IntakeQueue::ClearRows()
 {
+    s.queue.clear();
 }
 
-QString PackageQueue::StatePath() const
+QueueRow IntakeQueue::RowFor(const BarcodeFields& fields) const
 {
-    return QString::fromStdString(settings.SavePath);
-}
-
-void PackageQueue::ClearRows()
-{
-    queue.clear();
-}
-
-bool PackageQueue::SaveState()
-{
-    return doc.Save(StatePath(), state.archiving ? &state.lastPrintedList : state.intakeList);
-}
-
-QueueRow PackageQueue::RowFor(const BarcodeFields& fields) const
-{
-    const CPrintList& list = *state.intakeList;
+    const CPrintList& list = *s.state.intakeList;
     QueueRow row;
     row.sequenceNo = fields.sequenceNo;
     row.timeCode = fromFixed(fields.codeText);
@@ -39,16 +26,17 @@ QueueRow PackageQueue::RowFor(const BarcodeFields& fields) const
     return row;
 }
 
-bool PackageQueue::AddToQueue(BarcodeFields fields)
+bool IntakeQueue::AddToQueue(BarcodeFields fields)
 {
+    ProductionState& state = s.state;
     if (!state.restoring && !state.intakeList->Add(fields, 0, 0))
         return false;
-    queue.append(RowFor(fields));
+    s.queue.append(RowFor(fields));
     if (state.inkjetPresent)
         state.jobRecord.barcode = fields;  // what the inkjet marks next
     fields.done = 0;
     if (!state.restoring)
-        SaveState();
+        s.files.Save();
     state.currentRecord.barcode = fields;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// "Liste der zu druckenden Chargen": before a pallet ticket prints, the operator checks the
-// done packages of the list and corrects their counts ("Mengenangabe ändern").
+// The correction of a list before its pallet ticket prints: the operator checks the done
+// packages in "Liste der zu druckenden Chargen" and corrects their counts ("Mengenangabe
+// ändern"); corrected counts of the running stack are saved at once.
 #include "OperatorUi.h"
 
 #include <QString>
@@ -9,15 +10,14 @@
 #include <vector>
 
 class CPrintList;
-class PackageQueue;
-class ProductionState;
+struct StationServices;
 
-class CorrectionDialog {
+class PrintListCorrection {
 public:
     // Counts outside this range are not taken from the quantity field.
     static constexpr int kMaxQuantity = 9999;
 
-    CorrectionDialog(ProductionState& state, OperatorUi& ui, PackageQueue& packages);
+    explicit PrintListCorrection(const StationServices& services);
 
     // Shows the done entries of `list`; true when closed with OK (the print goes on).
     // An empty list ends at once with false.
@@ -35,7 +35,5 @@ private:
     bool TakeCount(CPrintList& list, const CorrectionRow& row);
     void SaveIfRunning(const CPrintList& list);
 
-    ProductionState& state;
-    OperatorUi& ui;
-    PackageQueue& packages;
+    const StationServices& s;
 };

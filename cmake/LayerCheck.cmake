@@ -1,0 +1,160 @@
+# Guards the layering at configure time, so that a wrong link fails before anything is built:
+#   - a layer links only the layers before it in the layer order (records first, app last);
+#   - no layer but the widget layer (src/app) reaches Qt6::Widgets, directly or through
+#     another target (Qt6::PrintSupport pulls it in), so that the production logic keeps
+#     running headless under a QCoreApplication.
+# Every library target defined in a layer's folder counts, also ones added there later; a
+# folder under src/ that is not in the layer order fails the check as well.
+#
+# The walk follows LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES transitively. Generator
+# expressions cannot be evaluated before generation; the one CMake writes itself for the
+# private dependencies of a static library, $<LINK_ONLY:target>, is unwrapped, any other is
+# passed over.
+
+# Targets named in a target's link properties, aliases resolved.
+function(_tessano_layer_links target out)
+  get_target_property(aliased ${target} ALIASED_TARGET)
+  if(aliased)
+    set(target ${aliased})
+  endif()
+  set(entries)
+  get_target_property(imported ${target} IMPORTED)
+  if(NOT imported)
+    get_target_property(own ${target} LINK_LIBRARIES)
+    if(own)
+      list(APPEND entries ${own})
+    endif()
+  endif()
+  get_target_property(usage ${target} INTERFACE_LINK_LIBRARIES)
+  if(usage)
+    list(APPEND entries ${usage})
+  endif()
+  set(links)
+  # Qt6::PrintSupport needs Qt6::Widgets whatever its own properties say.
+  if(target STREQUAL "Qt6::PrintSupport")
+    list(APPEND links Qt6::Widgets)
+  endif()
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+      set(entry ${CMAKE_MATCH_1})
+    endif()
+    # "::@(directory)" markers of links made from another folder, and other expressions.
+    if(entry MATCHES "^::@" OR entry MATCHES "\\$<" OR NOT TARGET ${entry})
+      continue()
+    endif()
+    get_target_property(aliased ${entry} ALIASED_TARGET)
+    if(aliased)
+      set(entry ${aliased})
+    endif()
+    list(APPEND links ${entry})
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
+# Every target reachable from `start`, breadth first, each with the shortest link path to it
+# ("a -> b -> c") in <out>_PATH_<C identifier of the target>.
+function(_tessano_layer_reach start out)
+  set(queue ${start})
+  set(seen ${start})
+  string(MAKE_C_IDENTIFIER "${start}" id)
+  set(path_${id} "${start}")
+  set(${out}_PATH_${id} "${start}" PARENT_SCOPE)
+  while(queue)
+    list(POP_FRONT queue current)
+    string(MAKE_C_IDENTIFIER "${current}" current_id)
+    _tessano_layer_links(${current} links)
+    foreach(next IN LISTS links)
+      if(next IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${next})
+      list(APPEND queue ${next})
+      string(MAKE_C_IDENTIFIER "${next}" next_id)
+      set(path_${next_id} "${path_${current_id}} -> ${next}")
+      set(${out}_PATH_${next_id} "${path_${next_id}}" PARENT_SCOPE)
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM seen ${start})
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Library targets defined in `dir` and the folders below it.
+function(_tessano_layer_libraries dir out)
+  set(libraries)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$")
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _tessano_layer_libraries(${subdir} below)
+    list(APPEND libraries ${below})
+  endforeach()
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
+
+# tessano_check_layers(LAYERS records platform ... app WIDGETS app): the layers in their order
+# (folders under src/) and the layers that may use Qt Widgets. Call it after every
+# add_subdirectory, so that all targets and their links exist.
+function(tessano_check_layers)
+  cmake_parse_arguments(C "" "" "LAYERS;WIDGETS" ${ARGN})
+  string(REPLACE ";" " <- " order "${C_LAYERS}")
+  list(TRANSFORM C_WIDGETS PREPEND "src/" OUTPUT_VARIABLE widget_folders)
+  string(REPLACE ";" ", " widget_folders "${widget_folders}")
+  set(problems)
+
+  # Which layer every library under src/ belongs to.
+  get_property(top_folders DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  set(layered_folders)
+  foreach(layer IN LISTS C_LAYERS)
+    set(folder ${CMAKE_SOURCE_DIR}/src/${layer})
+    if(NOT folder IN_LIST top_folders)
+      list(APPEND problems "src/${layer} is in the layer order but not added with add_subdirectory")
+      continue()
+    endif()
+    list(APPEND layered_folders ${folder})
+    _tessano_layer_libraries(${folder} libraries)
+    set(libraries_of_${layer} ${libraries})
+    foreach(library IN LISTS libraries)
+      set(layer_of_${library} ${layer})
+    endforeach()
+  endforeach()
+  foreach(folder IN LISTS top_folders)
+    string(FIND "${folder}" "${CMAKE_SOURCE_DIR}/src/" at)
+    if(at EQUAL 0 AND NOT folder IN_LIST layered_folders)
+      file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${folder})
+      list(APPEND problems "${name} is not in the layer order (${order})")
+    endif()
+  endforeach()
+
+  foreach(layer IN LISTS C_LAYERS)
+    list(FIND C_LAYERS ${layer} rank)
+    foreach(library IN LISTS libraries_of_${layer})
+      _tessano_layer_reach(${library} reached)
+      foreach(target IN LISTS reached)
+        string(MAKE_C_IDENTIFIER "${target}" id)
+        set(path "${reached_PATH_${id}}")
+        if(target STREQUAL "Qt6::Widgets" AND NOT layer IN_LIST C_WIDGETS)
+          list(APPEND problems
+            "${library} (src/${layer}) links Qt6::Widgets, which only ${widget_folders} may use: ${path}")
+        endif()
+        if(DEFINED layer_of_${target})
+          list(FIND C_LAYERS ${layer_of_${target}} target_rank)
+          if(target_rank GREATER rank)
+            list(APPEND problems
+              "${library} (src/${layer}) links ${target} of the later layer src/${layer_of_${target}}, but a layer links only the layers before it (${order}): ${path}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Layer check failed:\n  ${text}")
+  endif()
+endfunction()
