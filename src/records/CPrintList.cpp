@@ -236,6 +236,67 @@ void CPrintList::CopyFrom(const CPrintList& other)
     confirm = std::move(own);
 }
 
+bool CPrintList::hasHandOverId() const
+{
+    return std::memcmp(reserved, kHandOverTag.data(), kHandOverTag.size()) == 0;
+}
+
+CPrintList::HandOverId CPrintList::handOverId() const
+{
+    HandOverId id{};
+    if (hasHandOverId())
+        std::memcpy(id.data(), reserved + kHandOverTag.size(), id.size());
+    return id;
+}
+
+bool CPrintList::setHandOverId(const HandOverId& id)
+{
+    if (std::all_of(id.begin(), id.end(), [](uint8_t b) { return b == 0; }))
+        return false;
+    std::memcpy(reserved, kHandOverTag.data(), kHandOverTag.size());
+    std::memcpy(reserved + kHandOverTag.size(), id.data(), id.size());
+    return true;
+}
+
+std::string CPrintList::handOverKey() const
+{
+    if (!hasHandOverId())
+        return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string key;
+    key.reserve(2 * kHandOverIdSize);
+    for (const uint8_t b : handOverId()) {
+        key += kDigits[b >> 4];
+        key += kDigits[b & 0x0F];
+    }
+    return key;
+}
+
+bool CPrintList::parseHandOverKey(std::string_view key, HandOverId& id)
+{
+    if (key.size() != 2 * kHandOverIdSize)
+        return false;
+    const auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    HandOverId parsed{};
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        const int high = nibble(key[2 * i]);
+        const int low = nibble(key[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        parsed[i] = static_cast<uint8_t>(high << 4 | low);
+    }
+    id = parsed;
+    return true;
+}
+
 int CPrintList::ReduceMachineNumber(int n)
 {
     // Same as subtracting 20 while above 20.

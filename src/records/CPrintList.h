@@ -4,6 +4,7 @@
 // is the content of the state file.
 #include "BarcodeFields.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,14 @@ public:
     static constexpr std::string_view kHeader = "Print List for Tessano";
     static constexpr uint32_t kVersion = 0x03010000;
     static constexpr std::size_t kReservedSize = 76;
+
+    // The hand-over id: 16 random bytes that make handing the list to the database
+    // idempotent. They sit in the reserved block behind the tag "TKEY" (bytes 0-3 tag,
+    // 4-19 id), so the state file carries them byte for byte; a block without the tag is
+    // a list without id, exactly as before.
+    static constexpr std::size_t kHandOverIdSize = 16;
+    using HandOverId = std::array<uint8_t, kHandOverIdSize>;
+    static constexpr std::array<char, 4> kHandOverTag = {'T', 'K', 'E', 'Y'};
 
     CPrintList();
 
@@ -69,6 +78,17 @@ public:
     void SetPackagesPerPallet(int n) { packagesPerPallet = n; }
     int GetPlatesPerPackage() const { return platesPerPackage; }
     void SetStackIndex(int n) { stackIndex = n; }
+
+    bool hasHandOverId() const;
+    // All zero when the list has none.
+    HandOverId handOverId() const;
+    // Stamps the id (bytes from a random source of the caller's). An all-zero id is
+    // refused: every list stamped from a broken source would share it.
+    bool setHandOverId(const HandOverId& id);
+    // The id as 32 lowercase hexadecimal digits; empty when the list has none.
+    std::string handOverKey() const;
+    // The id of a key (either case); false for anything but 32 hexadecimal digits.
+    static bool parseHandOverKey(std::string_view key, HandOverId& id);
 
     // Store appends the list block to `out` (entryCount is set from the array first).
     void Store(std::string& out);

@@ -137,6 +137,46 @@ TEST(PrintListStore, HandBuiltBlockLoadsAsWrittenAndStoresBackIdentical)
     EXPECT_EQ(stored, file.str());
 }
 
+// A process that ends between handing the list over and emptying the state file must find
+// the same id after the restart; a block from before the id behaves as it always did.
+TEST(PrintListStore, HandOverIdTravelsInTheReservedBlock)
+{
+    std::size_t pos = 0;
+    CPrintList untagged;
+    ASSERT_EQ(load(untagged, block(), pos), CPrintList::LoadResult::Loaded);
+    EXPECT_FALSE(untagged.hasHandOverId());  // reserved bytes 1, 2, 3 ... are not the tag
+    EXPECT_EQ(untagged.handOverKey(), "");
+
+    CPrintList::HandOverId id{};
+    for (std::size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<uint8_t>(0x11 * (i + 1));
+    CPrintList stamped;
+    pos = 0;
+    ASSERT_EQ(load(stamped, block(), pos), CPrintList::LoadResult::Loaded);
+    ASSERT_TRUE(stamped.setHandOverId(id));
+    std::string bytes;
+    stamped.Store(bytes);
+
+    // Only the 20 bytes of tag and id differ from the block as loaded.
+    const std::string original = block().str();
+    ASSERT_EQ(bytes.size(), original.size());
+    const std::size_t reservedAt = original.find("\r\n", original.find("Platte")) + 2;
+    EXPECT_EQ(bytes.substr(reservedAt, 4), "TKEY");
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i < reservedAt || i >= reservedAt + 20) {
+            ASSERT_EQ(bytes[i], original[i]) << "byte " << i;
+        }
+    }
+
+    CPrintList reloaded;
+    pos = 0;
+    ASSERT_EQ(reloaded.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), pos),
+              CPrintList::LoadResult::Loaded);
+    EXPECT_EQ(reloaded.handOverId(), id);
+    EXPECT_EQ(reloaded.handOverKey(), stamped.handOverKey());
+    EXPECT_EQ(reloaded.reserved[20], 21);  // the rest of the block as it was
+}
+
 TEST(PrintListStore, MachineNumberAlreadySetIsKept)
 {
     CPrintList list;

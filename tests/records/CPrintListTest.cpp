@@ -338,6 +338,64 @@ TEST_F(PrintListTest, CopyFromCopiesEverythingButTheQuestion)
     EXPECT_FALSE(otherAsked);
 }
 
+TEST_F(PrintListTest, HandOverIdIsKeptByCopiesAndClearedByReset)
+{
+    EXPECT_FALSE(list.hasHandOverId());
+    EXPECT_EQ(list.handOverKey(), "");
+    EXPECT_EQ(list.handOverId(), CPrintList::HandOverId{});
+
+    CPrintList::HandOverId id{};
+    EXPECT_FALSE(list.setHandOverId(id));  // a broken random source would give every list this id
+    EXPECT_FALSE(list.hasHandOverId());
+
+    for (std::size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<uint8_t>(0xF0 + i);
+    id[0] = 0x0A;
+    fill({{1, 1}});
+    ASSERT_TRUE(list.setHandOverId(id));
+    EXPECT_TRUE(list.hasHandOverId());
+    EXPECT_EQ(list.handOverId(), id);
+    EXPECT_EQ(list.handOverKey(), "0af1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(list.reserved), 4), "TKEY");
+    EXPECT_EQ(list.reserved[4], 0x0A);
+    EXPECT_EQ(list.reserved[19], 0xFF);
+    EXPECT_EQ(list.reserved[20], 0);
+
+    CPrintList copy;
+    copy.CopyFrom(list);
+    EXPECT_EQ(copy.handOverKey(), list.handOverKey());
+
+    list.Reset();
+    EXPECT_FALSE(list.hasHandOverId());
+    EXPECT_EQ(list.handOverKey(), "");
+}
+
+TEST(HandOverKey, ParsesOnlyThirtyTwoHexDigits)
+{
+    const struct {
+        const char* key;
+        bool ok;
+    } cases[] = {
+        {"0af1f2f3f4f5f6f7f8f9fafbfcfdfeff", true},
+        {"0AF1F2F3F4F5F6F7F8F9FAFBFCFDFEFF", true},
+        {"0af1f2f3f4f5f6f7f8f9fafbfcfdfef", false},    // 31 digits
+        {"0af1f2f3f4f5f6f7f8f9fafbfcfdfeff0", false},  // 33 digits
+        {"0af1f2f3f4f5f6f7f8f9fafbfcfdfegf", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        CPrintList::HandOverId id{};
+        id[3] = 7;
+        EXPECT_EQ(CPrintList::parseHandOverKey(c.key, id), c.ok) << c.key;
+        if (c.ok) {
+            EXPECT_EQ(id[0], 0x0A);
+            EXPECT_EQ(id[15], 0xFF);
+        } else {
+            EXPECT_EQ(id[3], 7) << "a refused key must leave the id alone: " << c.key;
+        }
+    }
+}
+
 TEST(ReduceMachineNumber, SubtractsTwentyWhileAbove)
 {
     const std::pair<int, int> cases[] = {{0, 0},   {-5, -5}, {1, 1},   {20, 20},
