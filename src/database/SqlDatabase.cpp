@@ -124,10 +124,15 @@ long SqlDatabase::establishSession()
         lastError = QStringLiteral("Die Datenbank '%1' ist nicht eingerichtet (tessano-cli db init).").arg(dbName);
         return StatusNoSchema;
     }
-    if (r.rowCount() != 1 || r.integer(0, 0) != Schema::kVersion) {
+    if (r.rowCount() != 1 || r.integer(0, 0) < 1 || r.integer(0, 0) > Schema::kVersion) {
         lastError = QStringLiteral("Die Datenbank '%1' hat nicht die Schemaversion %2.")
                         .arg(dbName).arg(Schema::kVersion);
         return StatusNoSchema;
+    }
+    if (r.integer(0, 0) < Schema::kVersion && !UpgradeSchema()) {
+        if (failureKind == StatusBusy || failureKind == StatusCorrupt)
+            return failureKind;
+        return sessionAlive() ? StatusNoSchema : StatusFailed;
     }
     // A user missing from the table still packs: no connection code and no configure right.
     const QString login = CurrentLogin();
@@ -364,31 +369,32 @@ short SqlDatabase::StorePrintList(CPrintList& list)
         lastError = noSessionText();
         return kShortFailure;
     }
+    // A list with a hand-over key is stored once: handed over again (say after a restart
+    // that found it still in the state file) it gets the number it was stored under.
+    const std::string key = list.handOverKey();
+    const SqlValue keyValue = key.empty() ? SqlValue() : SqlValue(QString::fromLatin1(key.c_str()));
     int32_t number = 0;
+    bool storedBefore = false;
     const bool stored = Transaction([&] {
-        SqlResult r;
-        if (!exec("UPDATE pallet_sequence SET last_number = last_number + 1 WHERE id = 1"
-                  " RETURNING last_number",
-                  {}, &r))
+        if (!key.empty() && !storedPalletOf(keyValue, number, storedBefore))
             return false;
-        if (r.rowCount() != 1) {
-            lastError = QStringLiteral("Der Palettennummernzähler fehlt.");
+        if (storedBefore)
+            return true;
+        if (!nextPalletNumber(number))
             return false;
-        }
-        number = int32Of(r.integer(0, 0));
         const QString mark = list.stationMark ? QString(QLatin1Char(list.stationMark)) : QString();
         if (!exec("INSERT INTO pallets (pallet_number, job_number, machine_number, stack_index,"
                   " station_mark, packages_per_pallet, plates_per_package, format1, format2,"
                   " article_number, article_text, connection_code, ticket_title, ticket_footer,"
-                  " handed_over, last_sequence_no, entry_count, stored_at) VALUES ($1, $2, $3, $4,"
-                  " $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)",
+                  " handed_over, last_sequence_no, entry_count, stored_at, hand_over_key) VALUES ($1,"
+                  " $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19)",
                   {number, static_cast<int32_t>(list.jobNumber), static_cast<int32_t>(list.machineNumber),
                    list.stackIndex, mark, list.packagesPerPallet, list.platesPerPackage,
                    static_cast<int32_t>(list.format1), static_cast<int32_t>(list.format2),
                    fromFixed(list.articleNumber), fromFixed(list.articleText),
                    fromFixed(list.connectionCode), fromFixed(list.ticketTitle),
                    fromFixed(list.ticketFooter), list.handedOver, list.lastSequenceNo,
-                   static_cast<int>(list.entries.size()), nowText()},
+                   static_cast<int>(list.entries.size()), nowText(), keyValue},
                   nullptr))
             return false;
         int position = 0;
@@ -407,10 +413,52 @@ short SqlDatabase::StorePrintList(CPrintList& list)
         }
         return true;
     });
-    if (!stored)
+    if (!stored) {
+        // Another station or connection handed the same list over at the same moment and
+        // the unique key refused this copy: the pallet is stored, under the other's number.
+        const QString why = lastError;
+        if (!key.empty() && sessionAlive() && storedPalletOf(keyValue, number, storedBefore) && storedBefore) {
+            list.palletCode = number;
+            lastError.clear();
+            return 0;
+        }
+        lastError = why;
         return kShortFailure;
+    }
     list.palletCode = number;
     return 0;
+}
+
+bool SqlDatabase::storedPalletOf(const SqlValue& key, int32_t& number, bool& found)
+{
+    found = false;
+    SqlResult r;
+    if (!exec("SELECT pallet_number FROM pallets WHERE hand_over_key = $1", {key}, &r))
+        return false;
+    if (r.rowCount() == 1) {
+        number = int32Of(r.integer(0, 0));
+        found = true;
+    }
+    return true;
+}
+
+bool SqlDatabase::nextPalletNumber(int32_t& number)
+{
+    // Taken just before the pallet row; on SQLite the transaction holds the only write
+    // lock from its start, so the counter costs no further waiting there.
+    const char* sql = dialect() == Schema::Dialect::Postgres
+                          ? "SELECT nextval('pallet_numbers')"
+                          : "UPDATE pallet_sequence SET last_number = last_number + 1 WHERE id = 1"
+                            " RETURNING last_number";
+    SqlResult r;
+    if (!exec(sql, {}, &r))
+        return false;
+    if (r.rowCount() != 1) {
+        lastError = QStringLiteral("Der Palettennummernzähler fehlt.");
+        return false;
+    }
+    number = int32Of(r.integer(0, 0));
+    return true;
 }
 
 bool SqlDatabase::Transaction(const std::function<bool()>& body)
@@ -436,8 +484,38 @@ bool SqlDatabase::InitSchema()
         for (const char* sql : Schema::createStatements())
             if (!exec(sql, {}, nullptr))
                 return false;
-        return true;
+        return upgradeInTransaction();
     });
+}
+
+bool SqlDatabase::UpgradeSchema()
+{
+    return Transaction([this] { return upgradeInTransaction(); });
+}
+
+bool SqlDatabase::upgradeInTransaction()
+{
+    SqlResult r;
+    const char* sql = dialect() == Schema::Dialect::Postgres
+                          ? "SELECT version FROM schema_info WHERE id = 1 FOR UPDATE"
+                          : "SELECT version FROM schema_info WHERE id = 1";
+    if (!exec(sql, {}, &r))
+        return false;
+    const qint64 version = r.rowCount() == 1 ? r.integer(0, 0) : 0;
+    if (version == Schema::kVersion)
+        return true;
+    if (version != 1) {
+        lastError = QStringLiteral("Die Datenbank '%1' hat nicht die Schemaversion %2.").arg(dbName).arg(Schema::kVersion);
+        return false;
+    }
+    for (const char* step : Schema::upgradeStatements(dialect())) {
+        if (!exec(step, {}, nullptr)) {
+            lastError = QStringLiteral("Die Datenbank '%1' lässt sich nicht auf die Schemaversion %2 bringen: %3")
+                            .arg(dbName).arg(Schema::kVersion).arg(lastError);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqlDatabase::UpsertJob(const ProductionRecord& j)
@@ -534,7 +612,8 @@ bool SqlDatabase::ReadPallets(const PalletFn& each)
     if (!exec("SELECT pallet_number, job_number, machine_number, stack_index, station_mark,"
               " packages_per_pallet, plates_per_package, format1, format2, article_number,"
               " article_text, connection_code, ticket_title, ticket_footer, handed_over,"
-              " last_sequence_no, entry_count, stored_at FROM pallets ORDER BY pallet_number",
+              " last_sequence_no, entry_count, stored_at, hand_over_key FROM pallets"
+              " ORDER BY pallet_number",
               {}, &p)
         || !exec("SELECT pallet_number, quarter_hour, code_year, code_month, code_day, machine_no,"
                  " code_digit, code_kind, extra_number, job_number, sequence_no, check_sum_used,"
@@ -562,6 +641,9 @@ bool SqlDatabase::ReadPallets(const PalletFn& each)
         toFixed(list.ticketFooter, p.text(i, 13));
         list.handedOver = int32Of(p.integer(i, 14));
         list.lastSequenceNo = int32Of(p.integer(i, 15));
+        CPrintList::HandOverId id{};
+        if (!p.isNull(i, 18) && CPrintList::parseHandOverKey(p.text(i, 18).toStdString(), id))
+            list.setHandOverId(id);
         const qint64 number = p.integer(i, 0);
         for (; row < e.rowCount() && e.integer(row, 0) <= number; ++row) {
             if (e.integer(row, 0) != number)

@@ -103,6 +103,11 @@ int run(const Call& call, QTextStream& out, QTextStream& err)
         err << db->LastError() << '\n';
         return 1;
     }
+    // A database of an older schema is brought up first, as a station's session would.
+    if (!setUp && !db->UpgradeSchema()) {
+        err << db->LastError() << '\n';
+        return 1;
+    }
     if (setUp) {
         if (!db->InitSchema()) {
             err << "Tabellen konnten nicht angelegt werden: " << db->LastError() << '\n';
@@ -148,6 +153,7 @@ int run(const Call& call, QTextStream& out, QTextStream& err)
         json.insert(QStringLiteral("stationMark"),
                     list.stationMark ? QString(QLatin1Char(list.stationMark)) : QString());
         json.insert(QStringLiteral("handedOver"), list.handedOver);
+        json.insert(QStringLiteral("handOverKey"), QString::fromLatin1(list.handOverKey().c_str()));
         json.insert(QStringLiteral("storedAt"), storedAt);
         pallets.append(json);
     });
