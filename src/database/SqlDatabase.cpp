@@ -520,31 +520,74 @@ bool SqlDatabase::upgradeInTransaction()
 
 bool SqlDatabase::UpsertJob(const ProductionRecord& j)
 {
-    return exec("INSERT INTO jobs (job_number, process_order, article_number, article_text,"
-                " plate_format1, plate_format2, completion_date, ticket_text1, ticket_text2,"
-                " column_text1, column_text2, column_text3, column_text4, column_text5, oven_mix,"
-                " production_text, shelf_life, shelf_life_unit, plates_per_package,"
-                " packages_per_pallet) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12,"
-                " $13, $14, $15, $16, $17, $18, $19, $20)"
-                " ON CONFLICT (job_number) DO UPDATE SET process_order = excluded.process_order,"
-                " article_number = excluded.article_number, article_text = excluded.article_text,"
-                " plate_format1 = excluded.plate_format1, plate_format2 = excluded.plate_format2,"
-                " completion_date = excluded.completion_date, ticket_text1 = excluded.ticket_text1,"
-                " ticket_text2 = excluded.ticket_text2, column_text1 = excluded.column_text1,"
-                " column_text2 = excluded.column_text2, column_text3 = excluded.column_text3,"
-                " column_text4 = excluded.column_text4, column_text5 = excluded.column_text5,"
-                " oven_mix = excluded.oven_mix, production_text = excluded.production_text,"
-                " shelf_life = excluded.shelf_life, shelf_life_unit = excluded.shelf_life_unit,"
-                " plates_per_package = excluded.plates_per_package,"
-                " packages_per_pallet = excluded.packages_per_pallet",
-                {j.jobNumber, fromFixed(j.processOrder), fromFixed(j.articleNumber),
-                 fromFixed(j.articleText), j.plateFormat1, j.plateFormat2,
-                 SqlValue::textOrNull(dateText(j.completionDate)), fromFixed(j.ticketText1),
-                 fromFixed(j.ticketText2), fromFixed(j.columnTexts[0]), fromFixed(j.columnTexts[1]),
-                 fromFixed(j.columnTexts[2]), fromFixed(j.columnTexts[3]), fromFixed(j.columnTexts[4]),
-                 fromFixed(j.ovenMix), fromFixed(j.productionText), j.shelfLife,
-                 storedShelfLifeUnit(j.shelfLifeUnit), j.platesPerPackage, j.packagesPerPallet},
-                nullptr);
+    std::vector<JobField> all;
+    for (int f = 0; f < kJobFieldCount; ++f)
+        all.push_back(static_cast<JobField>(f));
+    return WriteJobFields(j, all);
+}
+
+bool SqlDatabase::WriteJobFields(const ProductionRecord& j, const std::vector<JobField>& fields)
+{
+    // Column names come from this table only, never from the caller's text.
+    static const char* const kColumns[kJobFieldCount] = {
+        "process_order", "article_number", "article_text", "plate_format1", "plate_format2",
+        "completion_date", "ticket_text1", "ticket_text2", "column_text1", "column_text2",
+        "column_text3", "column_text4", "column_text5", "oven_mix", "production_text",
+        "shelf_life", "shelf_life_unit", "plates_per_package", "packages_per_pallet",
+    };
+    const auto value = [&j](JobField f) -> SqlValue {
+        switch (f) {
+        case JobField::ProcessOrder: return fromFixed(j.processOrder);
+        case JobField::ArticleNumber: return fromFixed(j.articleNumber);
+        case JobField::ArticleText: return fromFixed(j.articleText);
+        case JobField::PlateFormat1: return j.plateFormat1;
+        case JobField::PlateFormat2: return j.plateFormat2;
+        case JobField::CompletionDate: return SqlValue::textOrNull(dateText(j.completionDate));
+        case JobField::TicketText1: return fromFixed(j.ticketText1);
+        case JobField::TicketText2: return fromFixed(j.ticketText2);
+        case JobField::ColumnText1: return fromFixed(j.columnTexts[0]);
+        case JobField::ColumnText2: return fromFixed(j.columnTexts[1]);
+        case JobField::ColumnText3: return fromFixed(j.columnTexts[2]);
+        case JobField::ColumnText4: return fromFixed(j.columnTexts[3]);
+        case JobField::ColumnText5: return fromFixed(j.columnTexts[4]);
+        case JobField::OvenMix: return fromFixed(j.ovenMix);
+        case JobField::ProductionText: return fromFixed(j.productionText);
+        case JobField::ShelfLife: return j.shelfLife;
+        case JobField::ShelfLifeUnit: return storedShelfLifeUnit(j.shelfLifeUnit);
+        case JobField::PlatesPerPackage: return j.platesPerPackage;
+        case JobField::PackagesPerPallet: return j.packagesPerPallet;
+        }
+        return {};
+    };
+    QByteArray names = "job_number";
+    QByteArray placeholders = "$1";
+    QByteArray updates;
+    SqlParams params{j.jobNumber};
+    bool named[kJobFieldCount] = {};
+    for (const JobField f : fields) {
+        const int i = static_cast<int>(f);
+        if (i < 0 || i >= kJobFieldCount || named[i])
+            continue;
+        named[i] = true;
+        params.push_back(value(f));
+        const QByteArray column(kColumns[i]);
+        names += ", " + column;
+        placeholders += ", $" + QByteArray::number(static_cast<qsizetype>(params.size()));
+        updates += (updates.isEmpty() ? "" : ", ") + column + " = excluded." + column;
+    }
+    const QByteArray sql = "INSERT INTO jobs (" + names + ") VALUES (" + placeholders + ") ON CONFLICT (job_number) "
+                           + (updates.isEmpty() ? QByteArray("DO NOTHING") : "DO UPDATE SET " + updates);
+    return exec(sql.constData(), params, nullptr);
+}
+
+bool SqlDatabase::JobExists(int32_t jobNumber, bool& exists)
+{
+    exists = false;
+    SqlResult r;
+    if (!exec("SELECT 1 FROM jobs WHERE job_number = $1", {jobNumber}, &r))
+        return false;
+    exists = r.rowCount() == 1;
+    return true;
 }
 
 bool SqlDatabase::UpsertArticle(const ProductionRecord& a)

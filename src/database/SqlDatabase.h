@@ -57,6 +57,18 @@ public:
     bool UpsertArticle(const ProductionRecord& article);
     bool UpsertStation(const MachineRecord& station);
     bool UpsertUser(const QString& login, const QString& connectionCode, bool mayConfigure);
+    // The data fields of a job row (everything but the job number).
+    enum class JobField {
+        ProcessOrder, ArticleNumber, ArticleText, PlateFormat1, PlateFormat2, CompletionDate,
+        TicketText1, TicketText2, ColumnText1, ColumnText2, ColumnText3, ColumnText4,
+        ColumnText5, OvenMix, ProductionText, ShelfLife, ShelfLifeUnit, PlatesPerPackage,
+        PackagesPerPallet,
+    };
+    static constexpr int kJobFieldCount = 19;
+    // Writes only the named fields of the job: a stored job keeps its other fields, a new
+    // one gets the table's defaults for them.
+    bool WriteJobFields(const ProductionRecord& job, const std::vector<JobField>& fields);
+    bool JobExists(int32_t jobNumber, bool& exists);
     // Every stored pallet with its entries, in pallet-number order, with its storing time.
     using PalletFn = std::function<void(const CPrintList& pallet, const QString& storedAt)>;
     bool ReadPallets(const PalletFn& each);

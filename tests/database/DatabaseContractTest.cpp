@@ -496,10 +496,10 @@ TEST_P(DatabaseContract, BadDatabaseNamesFailWithStatusAndTouchNothing)
 
 TEST_P(DatabaseContract, JobImportWithABadRowImportsNothing)
 {
-    const QByteArray bad = "jobNumber;articleNumber;plateFormat1;completionDate\n"
-                           "42001;TP-0300-1030;1030;05.03.2031 14:30\n"
-                           "42002;TP-0300-1030;745;\n"
-                           "42003;TP-0300-1030;breit;\n";
+    const QByteArray bad = "jobNumber;articleNumber;plateFormat1;completionDate;platesPerPackage;packagesPerPallet\n"
+                           "42001;TP-0300-1030;1030;05.03.2031 14:30;50;30\n"
+                           "42002;TP-0300-1030;745;;50;30\n"
+                           "42003;TP-0300-1030;breit;;50;30\n";
     const JobCsvImport::Result failed = JobCsvImport::Import(*admin, bad);
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Zeile 4:"))) << failed.error.toStdString();
@@ -515,6 +515,56 @@ TEST_P(DatabaseContract, JobImportWithABadRowImportsNothing)
     ASSERT_EQ(proxy.ReadJob(r), 1);
     EXPECT_EQ(r.completionDate, fixture::job41001().completionDate);
     EXPECT_EQ(fromFixed(r.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
+}
+
+// An export with a few columns changes those fields of the stored jobs and nothing else.
+TEST_P(DatabaseContract, JobImportWritesOnlyTheColumnsOfTheFile)
+{
+    const JobCsvImport::Result partial = JobCsvImport::Import(
+        *admin, "jobNumber;ticketText1;productionText\n41001;Kunde: Druckerei Lange;\n");
+    ASSERT_TRUE(partial.ok) << partial.error.toStdString();
+    EXPECT_EQ(partial.created, 0);
+    ProductionRecord r;
+    r.jobNumber = fixture::kJob;
+    ASSERT_EQ(proxy.ReadJob(r), 1);
+    ProductionRecord expected = fixture::job41001();
+    toFixed(expected.ticketText1, QStringLiteral("Kunde: Druckerei Lange"));
+    toFixed(expected.productionText, QString());  // named with an empty cell: emptied
+    EXPECT_EQ(fromFixed(r.ticketText1), fromFixed(expected.ticketText1));
+    EXPECT_EQ(fromFixed(r.productionText), QString());
+    EXPECT_EQ(r.platesPerPackage, expected.platesPerPackage);
+    EXPECT_EQ(r.packagesPerPallet, expected.packagesPerPallet);
+    EXPECT_EQ(r.completionDate, expected.completionDate);
+    EXPECT_EQ(r.plateFormat1, expected.plateFormat1);
+    EXPECT_EQ(r.shelfLife, expected.shelfLife);
+    EXPECT_EQ(r.shelfLifeUnit, expected.shelfLifeUnit);
+    EXPECT_EQ(fromFixed(r.articleNumber), fromFixed(expected.articleNumber));
+    EXPECT_EQ(fromFixed(r.processOrder), fromFixed(expected.processOrder));
+    EXPECT_EQ(fromFixed(r.columnTexts[4]), fromFixed(expected.columnTexts[4]));
+
+    // A new job among known ones: it needs its article and packing figures; the whole file
+    // is refused when it lacks them, the known job included.
+    const JobCsvImport::Result refused = JobCsvImport::Import(
+        *admin, "jobNumber;articleNumber;platesPerPackage\n41001;TP-0300-1030;40\n42010;TP-0300-1030;40\n");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, QStringLiteral("Zeile 3: Der Auftrag 42010 ist neu; dafür fehlt die Spalte packagesPerPallet."));
+    ASSERT_EQ(proxy.ReadJob(r), 1);
+    EXPECT_EQ(r.platesPerPackage, 50);
+
+    const JobCsvImport::Result added = JobCsvImport::Import(
+        *admin, "jobNumber;articleNumber;platesPerPackage;packagesPerPallet\n42010;TP-0300-1030;40;25\n");
+    ASSERT_TRUE(added.ok) << added.error.toStdString();
+    EXPECT_EQ(added.created, 1);
+    ProductionRecord fresh;
+    fresh.jobNumber = 42010;
+    ASSERT_EQ(proxy.ReadJob(fresh), 1);
+    EXPECT_EQ(fresh.platesPerPackage, 40);
+    EXPECT_EQ(fresh.packagesPerPallet, 25);
+    EXPECT_EQ(fresh.completionDate, 0);  // defaults for what the file leaves out
+    EXPECT_EQ(fresh.shelfLifeUnit, 'D');
+    EXPECT_TRUE(fixedtext::empty(fresh.ticketText1));
+    // Its text comes from the article master, as for any job without one.
+    EXPECT_EQ(fromFixed(fresh.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
 }
 
 TEST_P(DatabaseContract, JobNumbersAreListedInOrderUpToTheLimit)

@@ -91,16 +91,20 @@ TEST_F(DbCommand, DemoGivesAStationThatConnectsAndStoresPallets)
 TEST_F(DbCommand, ImportWithABadRowNamesTheLineAndImportsNothing)
 {
     ASSERT_EQ(run({QStringLiteral("init")}), 0) << errText.toStdString();
-    const QString bad = writeFile("auftraege.csv", "jobNumber;articleText\n"
-                                                   "50001;Thermoplatte\n"
-                                                   "50002;Thermoplatte\n"
-                                                   "x;Thermoplatte\n");
+    const QString bad = writeFile("auftraege.csv", "jobNumber;articleNumber;articleText;platesPerPackage;packagesPerPallet\n"
+                                                   "50001;TP-1;Thermoplatte;50;30\n"
+                                                   "50002;TP-1;Thermoplatte;50;30\n"
+                                                   "x;TP-1;Thermoplatte;50;30\n");
     EXPECT_EQ(run({QStringLiteral("import-jobs"), bad}), 1);
     EXPECT_TRUE(errText.contains(QStringLiteral("Zeile 4:"))) << errText.toStdString();
     EXPECT_TRUE(errText.contains(QStringLiteral("Es wurde nichts importiert."))) << errText.toStdString();
-    const QString good = writeFile("gut.csv", "jobNumber;articleText\n50001;Thermoplatte\n");
+    const QString good = writeFile("gut.csv", "jobNumber;articleNumber;articleText;platesPerPackage;packagesPerPallet\n"
+                                              "50001;TP-1;Thermoplatte;50;30\n");
     EXPECT_EQ(run({QStringLiteral("import-jobs"), good}), 0) << errText.toStdString();
-    EXPECT_TRUE(outText.contains(QStringLiteral("1 Aufträge importiert"))) << outText.toStdString();
+    EXPECT_TRUE(outText.contains(QStringLiteral("1 Aufträge importiert (1 neu, 0 geändert)"))) << outText.toStdString();
+    const QString text = writeFile("text.csv", "jobNumber;articleText\n50001;Thermoplatte gummiert\n");
+    EXPECT_EQ(run({QStringLiteral("import-jobs"), text}), 0) << errText.toStdString();
+    EXPECT_TRUE(outText.contains(QStringLiteral("1 Aufträge importiert (0 neu, 1 geändert)"))) << outText.toStdString();
 }
 
 TEST_F(DbCommand, RefusesBadCallsAndBadNamesWithoutTouchingFiles)

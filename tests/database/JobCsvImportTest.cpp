@@ -16,7 +16,7 @@ namespace {
 JobCsvImport::Result parse(const QByteArray& data, std::vector<ProductionRecord>* jobs = nullptr,
                            std::vector<int>* lines = nullptr)
 {
-    return JobCsvImport::Parse(data, [&](const ProductionRecord& job, int line, QString&) {
+    return JobCsvImport::Parse(data, [&](const ProductionRecord& job, const JobCsvImport::Fields&, int line, QString&) {
         if (jobs)
             jobs->push_back(job);
         if (lines)
@@ -74,7 +74,7 @@ TEST_P(JobCsvBadRow, IsRefusedNamingItsLine)
 {
     const BadCase& c = GetParam();
     int seen = 0;
-    const auto result = JobCsvImport::Parse(QByteArray(c.csv), [&](const ProductionRecord&, int, QString&) {
+    const auto result = JobCsvImport::Parse(QByteArray(c.csv), [&](const ProductionRecord&, const JobCsvImport::Fields&, int, QString&) {
         ++seen;
         return true;
     });

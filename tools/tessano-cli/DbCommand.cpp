@@ -29,7 +29,9 @@ void usage(QTextStream& err)
            "         [--backend sqlite|postgres] [--name NAME] [--data-dir ORDNER]\n"
            "  init         Datenbank und Tabellen anlegen (vorhandene Daten bleiben)\n"
            "  demo         wie init, dann Demodaten schreiben\n"
-           "  import-jobs  Aufträge aus einer CSV-Datei übernehmen (alles oder nichts)\n"
+           "  import-jobs  Aufträge aus einer CSV-Datei übernehmen (alles oder nichts); bei\n"
+           "               vorhandenen Aufträgen nur die Spalten der Datei, neue brauchen\n"
+           "               articleNumber, platesPerPackage und packagesPerPallet\n"
            "  pallets      gespeicherte Paletten als JSON ausgeben\n"
            "PostgreSQL: Server, Benutzer und Passwort wie bei libpq (PG*-Variablen, .pgpass).\n";
 }
@@ -142,7 +144,8 @@ int run(const Call& call, QTextStream& out, QTextStream& err)
             err << call.file << ": " << result.error << "\nEs wurde nichts importiert.\n";
             return 1;
         }
-        out << result.jobs << " Aufträge importiert.\n";
+        out << result.jobs << " Aufträge importiert (" << result.created << " neu, "
+            << result.jobs - result.created << " geändert).\n";
         return 0;
     }
     QJsonArray pallets;
