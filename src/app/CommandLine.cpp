@@ -75,6 +75,17 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 line.problem = QStringLiteral("--config braucht einen Dateinamen");
             continue;
         }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("-?")) {
+            // The first of them decides, as with the registration switches.
+            if (line.infoRequest == Info::None)
+                line.infoRequest = Info::Help;
+            continue;
+        }
+        if (argument == QLatin1String("--version")) {
+            if (line.infoRequest == Info::None)
+                line.infoRequest = Info::Version;
+            continue;
+        }
         if (argument == QLatin1String("--demo")) {
             line.demoRun.enabled = true;
             continue;
@@ -136,4 +147,28 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.document = argument;
     }
     return line;
+}
+
+QString CommandLine::usageText()
+{
+    return QStringLiteral(
+        "Aufruf: tessano [DATEI.tsn] [--config DATEI] [Optionen]\n"
+        "  DATEI.tsn            diese Zustandsdatei statt der eingestellten verwenden\n"
+        "  --config DATEI       Einstellungsdatei (sonst TESSANO_CONFIG oder\n"
+        "                       $XDG_CONFIG_HOME/Qorm/Tessano.ini)\n"
+        "  --demo               Vorführung mit simulierter Linie\n"
+        "  --demo-dir ORDNER    Ordner der Vorführung\n"
+        "  --demo-pace MS       Abstand der simulierten Pakete, 1 bis 60000 ms\n"
+        "  --demo-pallets N     nach N Paletten enden (0: ohne Ende, bis 10000)\n"
+        "  --demo-seconds S     nach S Sekunden enden (1 bis 86400)\n"
+        "  -RegServer           Desktop-Eintrag und Dateityp .tsn anmelden, dann enden\n"
+        "  -UnregServer         Desktop-Eintrag und Dateityp .tsn entfernen, dann enden\n"
+        "  -Embedding, -Automation   ohne Fenster starten\n"
+        "  --help               diese Hilfe\n"
+        "  --version            Version anzeigen\n");
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("Tessano %1\n").arg(QStringLiteral(TESSANO_VERSION));
 }

@@ -8,10 +8,16 @@
 class CommandLine {
 public:
     enum class Registration { None, Register, Unregister };
+    // "--help" (or "-h", "-?") and "--version": answered on standard output before anything
+    // of the station starts, not even the application object.
+    enum class Info { None, Help, Version };
 
     static CommandLine parse(const QStringList& arguments);  // arguments[0] is the program
 
     Registration registration() const { return registrationSwitch; }
+    Info info() const { return infoRequest; }
+    static QString usageText();
+    static QString versionText();
     // "Embedding" or "Automation": start without a window.
     bool embedded() const { return embeddedSwitch; }
     // A document to open instead of a new one (first plain argument).
@@ -33,6 +39,7 @@ public:
 
 private:
     Registration registrationSwitch = Registration::None;
+    Info infoRequest = Info::None;
     bool embeddedSwitch = false;
     QString document;
     QString config;
