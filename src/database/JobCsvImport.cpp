@@ -146,7 +146,9 @@ bool decodeUtf8(const QByteArray& raw, QString& out)
     return !decoder.hasError();
 }
 
-bool parseDate(const QString& text, int32_t& secs)
+enum class DateRead { Ok, NotADate, OutOfRange };
+
+DateRead parseDate(const QString& text, int32_t& secs)
 {
     static const char* const formats[] = {"dd.MM.yyyy HH:mm", "dd.MM.yyyy", "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
@@ -155,12 +157,12 @@ bool parseDate(const QString& text, int32_t& secs)
         if (!dt.isValid())
             continue;
         const qint64 s = dt.toSecsSinceEpoch();
-        if (s <= 0 || s > std::numeric_limits<int32_t>::max())
-            return false;
+        if (!ProductionRecord::CompletionDateFits(s))
+            return DateRead::OutOfRange;
         secs = static_cast<int32_t>(s);
-        return true;
+        return DateRead::Ok;
     }
-    return false;
+    return DateRead::NotADate;
 }
 
 template <std::size_t N>
@@ -235,12 +237,19 @@ bool check(const Column& col, const QString& value, int32_t& number, QString& wh
     case Kind::Date:
         if (value.isEmpty())
             return true;
-        if (!parseDate(value, number)) {
-            why = QStringLiteral("Spalte '%1': '%2' ist kein Datum (TT.MM.JJJJ [HH:MM] oder JJJJ-MM-TT [HH:MM], bis 2038).")
+        switch (parseDate(value, number)) {
+        case DateRead::Ok:
+            return true;
+        case DateRead::NotADate:
+            why = QStringLiteral("Spalte '%1': '%2' ist kein Datum (TT.MM.JJJJ [HH:MM] oder JJJJ-MM-TT [HH:MM]).")
                       .arg(name, shown(value));
             return false;
+        case DateRead::OutOfRange:
+            why = QStringLiteral("Spalte '%1': '%2' liegt außerhalb des Bereichs %3, den die Station speichern kann.")
+                      .arg(name, shown(value), QString::fromUtf8(ProductionRecord::kCompletionDateRange));
+            return false;
         }
-        return true;
+        return false;
     case Kind::Unit: {
         const QString u = value.toUpper();
         if (u.isEmpty() || u == QLatin1String("D") || u == QLatin1String("T") || u == QLatin1String("TAGE")) {

@@ -4,6 +4,9 @@
 // ';'), optional double quotes, UTF-8. The import is all or nothing: the first bad row ends
 // it with a German message naming the line, and the database keeps what it had.
 //
+// Completion dates (TT.MM.JJJJ [HH:MM] or JJJJ-MM-TT [HH:MM]) must lie within the range the
+// job record holds, 13.12.1901 to 19.01.2038; a date outside refuses the file.
+//
 // A job that is stored already takes only the columns the file names, so a file with two
 // columns changes two fields. A new job needs the columns articleNumber, platesPerPackage
 // and packagesPerPallet and gets the table's defaults for the columns the file leaves out.

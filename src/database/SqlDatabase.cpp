@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -37,14 +38,15 @@ QString dateText(int32_t secs)
     return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).toString(kDateFormat);
 }
 
-int32_t dateSecs(const QString& text)
+// A stored date the record cannot hold gives nullopt; text that is no date reads as none (0).
+std::optional<int32_t> dateSecs(const QString& text)
 {
     const QDateTime dt = QDateTime::fromString(text, kDateFormat);
     if (!dt.isValid())
         return 0;
     const qint64 secs = dt.toSecsSinceEpoch();
-    if (secs < std::numeric_limits<int32_t>::min() || secs > std::numeric_limits<int32_t>::max())
-        return 0;
+    if (!ProductionRecord::CompletionDateFits(secs))
+        return std::nullopt;
     return static_cast<int32_t>(secs);
 }
 
@@ -237,9 +239,17 @@ bool SqlDatabase::readJobRow(ProductionRecord& job, bool& found)
         return false;
     if (r.rowCount() != 1)
         return true;
+    // Written by another program: a date past the record's range would print wrong.
+    const std::optional<int32_t> completion = r.isNull(0, 2) ? std::optional<int32_t>(0) : dateSecs(r.text(0, 2));
+    if (!completion) {
+        lastError = QStringLiteral("Auftrag %1: Das Fertigstellungsdatum %2 liegt außerhalb des Bereichs %3.")
+                        .arg(job.jobNumber)
+                        .arg(r.text(0, 2), QString::fromUtf8(ProductionRecord::kCompletionDateRange));
+        return false;
+    }
     job.plateFormat1 = int32Of(r.integer(0, 0));
     job.plateFormat2 = int32Of(r.integer(0, 1));
-    job.completionDate = r.isNull(0, 2) ? 0 : dateSecs(r.text(0, 2));
+    job.completionDate = *completion;
     toFixed(job.processOrder, r.text(0, 3));
     toFixed(job.articleNumber, r.text(0, 4));
     toFixed(job.articleText, r.text(0, 5));

@@ -210,6 +210,42 @@ TEST_P(DatabaseContract, ReadJobFillsJobFieldsAndKeepsThePackage)
     EXPECT_TRUE(fixedtext::empty(unknown.articleNumber));
 }
 
+// Another program may store a date the record cannot hold: the job is refused with the
+// reason instead of printing a wrapped date on the ticket.
+TEST_P(DatabaseContract, CompletionDateOutsideTheRecordRefusesTheJob)
+{
+    RawConnection other(isSqlite(), isSqlite() ? sqliteFile() : name);
+    const struct {
+        const char* stored;
+        bool refused;
+    } cases[] = {
+        {"2040-01-01 00:00:00", true},
+        {"1901-12-01 12:00:00", true},
+        {"2037-12-31 23:00:00", false},
+    };
+    for (const auto& c : cases) {
+        other.exec(("UPDATE jobs SET completion_date = '" + std::string(c.stored) + "' WHERE job_number = 41001").c_str());
+        ProductionRecord r;
+        r.jobNumber = fixture::kJob;
+        r.completionDate = 4711;
+        if (!c.refused) {
+            ASSERT_EQ(proxy.ReadJob(r), 1) << c.stored;
+            EXPECT_EQ(QDateTime::fromSecsSinceEpoch(r.completionDate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                      QString::fromLatin1(c.stored));
+            continue;
+        }
+        EXPECT_EQ(proxy.ReadJob(r), 0) << c.stored;
+        EXPECT_EQ(r.dbState, 0);
+        EXPECT_EQ(r.completionDate, 4711);
+        EXPECT_EQ(proxy.LastError(),
+                  QStringLiteral("Auftrag 41001: Das Fertigstellungsdatum %1 liegt außerhalb des Bereichs 13.12.1901 bis 19.01.2038.")
+                      .arg(QString::fromLatin1(c.stored)));
+        const short found = proxy.FindJob(r);
+        EXPECT_LT(found, 0) << c.stored;
+        EXPECT_NE(found, IDatabase::kFindJobNotFound) << "the job is there: not 'unknown'";
+    }
+}
+
 TEST_P(DatabaseContract, FindJobSetsBit15ForAnUnknownJob)
 {
     ProductionRecord r;
