@@ -509,8 +509,11 @@ bool SqlDatabase::upgradeInTransaction()
     const char* sql = dialect() == Schema::Dialect::Postgres
                           ? "SELECT version FROM schema_info WHERE id = 1 FOR UPDATE"
                           : "SELECT version FROM schema_info WHERE id = 1";
-    if (!exec(sql, {}, &r))
+    if (!exec(sql, {}, &r)) {
+        if (failureKind == StatusFailed && sessionAlive())
+            lastError = QStringLiteral("Die Datenbank '%1' ist nicht eingerichtet (tessano-cli db init).").arg(dbName);
         return false;
+    }
     const qint64 version = r.rowCount() == 1 ? r.integer(0, 0) : 0;
     if (version == Schema::kVersion)
         return true;
