@@ -69,6 +69,9 @@ TEST_F(DbCommand, DemoGivesAStationThatConnectsAndStoresPallets)
 
     CPrintList list;
     list.jobNumber = 41001;
+    CPrintList::HandOverId id{};
+    id[15] = 0x2A;
+    ASSERT_TRUE(list.setHandOverId(id));
     BarcodeFields e;
     e.jobNumber = 41001;
     e.day = 17;
@@ -83,6 +86,7 @@ TEST_F(DbCommand, DemoGivesAStationThatConnectsAndStoresPallets)
     const QJsonObject pallet = pallets[0].toObject();
     EXPECT_EQ(pallet[QStringLiteral("palletCode")].toInt(), list.palletCode);
     EXPECT_EQ(pallet[QStringLiteral("jobNumber")].toInt(), 41001);
+    EXPECT_EQ(pallet[QStringLiteral("handOverKey")].toString(), QStringLiteral("0000000000000000000000000000002a"));
     const QJsonArray entries = pallet[QStringLiteral("entries")].toArray();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1].toObject()[QStringLiteral("batch")].toString(), QStringLiteral("C240517001"));

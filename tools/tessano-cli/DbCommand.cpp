@@ -156,7 +156,6 @@ int run(const Call& call, QTextStream& out, QTextStream& err)
         json.insert(QStringLiteral("stationMark"),
                     list.stationMark ? QString(QLatin1Char(list.stationMark)) : QString());
         json.insert(QStringLiteral("handedOver"), list.handedOver);
-        json.insert(QStringLiteral("handOverKey"), QString::fromLatin1(list.handOverKey().c_str()));
         json.insert(QStringLiteral("storedAt"), storedAt);
         pallets.append(json);
     });
