@@ -37,6 +37,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 
+#include <cstdio>
+
 const QString CTessanoApp::kAlreadyRunningText =
     QStringLiteral("Die Applikation 'Tessano' läuft schon und kann nicht nochmal gestartert werden!");
 
@@ -91,6 +93,9 @@ bool CTessanoApp::InitInstance()
         return false;
     // 2. Registration switches end the process without a window.
     if (handleRegistration())
+        return false;
+    // A document that is not there would become a new state file under the misspelt name.
+    if (refuseMissingDocument())
         return false;
     if (!commandLine.error().isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(commandLine.error()));
@@ -148,6 +153,21 @@ bool CTessanoApp::handleRegistration()
     if (!error.isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(error));
     exitStatus = error.isEmpty() ? CommandLine::ExitOk : CommandLine::ExitFailure;
+    return true;
+}
+
+bool CTessanoApp::refuseMissingDocument()
+{
+    const QString path = commandLine.documentPath();
+    if (path.isEmpty() || commandLine.embedded() || QFileInfo(path).isFile())
+        return false;
+    const QString text = QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(path);
+    std::fprintf(stderr, "Tessano: %s\n", qUtf8Printable(text));
+    // Started from a desktop, the operator sees no standard error.
+    const QString platform = platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        ui->messageBox(text, QStringLiteral("Tessano"), msgbox::Stop);
+    exitStatus = 1;
     return true;
 }
 
