@@ -172,13 +172,20 @@ void ZplLabelPrinter::fail(const QString& text)
     if (text == lastFailure)
         return;
     lastFailure = text;
-    emit PortFailure(text);
+    notify(text);
 }
 
 void ZplLabelPrinter::report(const QString& text)
 {
     qCWarning(lcLabel).noquote() << text;
-    emit PortFailure(text);
+    notify(text);
+}
+
+// Told after the station's call has returned, like every notification of a device: the
+// station never finds itself back in its own handler while it is calling the printer.
+void ZplLabelPrinter::notify(const QString& text)
+{
+    QMetaObject::invokeMethod(this, [this, text] { emit PortFailure(text); }, Qt::QueuedConnection);
 }
 
 int16_t ZplLabelPrinter::OpenPort(const int32_t& port, int16_t baudRate, int16_t stopBits, int16_t dataBits)

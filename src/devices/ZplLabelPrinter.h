@@ -21,9 +21,9 @@
 // - PalletChange sends nothing: a pallet change means nothing to the label stock, and a
 //   blank feed would waste a label. On the network it is a moment to reconnect.
 //
-// Failures go to the station as PortFailure with a German text. A lasting state (no device,
-// not reachable) is reported once until the port worked again; a label given up is
-// reported every time.
+// Failures go to the station as PortFailure with a German text, always after the call that
+// met them has returned. A lasting state (no device, not reachable) is reported once until
+// the port worked again; a label given up is reported every time.
 //
 // Results: OpenPort 0 open, 1 no device or address configured, 2 not open / not connected,
 // 3 line settings refused. PrintLabel 0 handed to the port, 1 port not open, 2 label given
@@ -102,6 +102,7 @@ private:
     void fail(const QString& text);
     // A single event: always reported.
     void report(const QString& text);
+    void notify(const QString& text);
     void recovered() { lastFailure.clear(); }
 
     Link link;

@@ -196,6 +196,8 @@ TEST_F(SerialPrinter, APortThatDoesNotOpenIsReportedOnceAndPrintsNothing)
         EXPECT_EQ(p->OpenPort(c.port, 9600, 1, 8), c.result);  // the station tries again per package
         EXPECT_FALSE(p->isPortOpen());
         EXPECT_EQ(p->PrintLabel(a.machine, a.record, 1, 2), 1);
+        EXPECT_EQ(failures->count(), 0) << "told during the call";
+        QTest::qWait(50);
         ASSERT_EQ(failures->count(), 1) << texts(*failures).join(u'|').toStdString();
         EXPECT_EQ(texts(*failures).front(), c.text.isEmpty() ? ZplLabelPrinter::kOpenFailed.arg(devicePath) : c.text);
     }
@@ -257,7 +259,7 @@ TEST_F(SerialPrinter, APrinterThatTakesNoDataCostsLabelsNotTheStation)
         result = p->PrintLabel(a.machine, a.record, 1, 2);
     EXPECT_EQ(result, 2);
     EXPECT_LE(p->pendingBytes(), options.maxPendingBytes);
-    ASSERT_GE(failures->count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return failures->count() >= 1; }));
     EXPECT_EQ(texts(*failures).front(), ZplLabelPrinter::kLabelDropped.arg(QStringLiteral("240305400314100256")));
 
     // Nothing moves for the stall time: what waits is dropped, the port closed.
@@ -408,7 +410,7 @@ TEST_F(NetworkPrinter, APrinterThatStopsReadingCostsLabelsNotTheStation)
     }
     EXPECT_EQ(result, 2) << "never bounded";
     EXPECT_LE(p->pendingBytes(), options.maxPendingBytes);
-    ASSERT_GE(failures->count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return failures->count() >= 1; }));
     EXPECT_EQ(texts(*failures).front(), ZplLabelPrinter::kLabelDropped.arg(QStringLiteral("240305400314100256")));
     // Then the connection that does not move is dropped and made anew.
     ASSERT_TRUE(waitUntil([&] {
@@ -441,12 +443,15 @@ TEST_F(NetworkPrinter, OpenPortNeverWaitsForAConnectionThatHangs)
     options.connectTimeoutMs = 700;
     auto p = make(ntohs(address.sin_port), 0, options);
     EXPECT_EQ(p->OpenPort(0, 9600, 1, 8), 2);
-    EXPECT_EQ(failures->count(), 0) << "the call waited for the outcome";
     const Package a;
     EXPECT_EQ(p->PrintLabel(a.machine, a.record, 1, 2), 1);
     p->ClosePort();
     EXPECT_EQ(p->PalletChange(), 0);
-    // The attempt ends in the background, after its time.
+    // The attempt is still under way while the station goes on; it ends in the background,
+    // after its time, not in the call.
+    QTest::qWait(200);
+    EXPECT_EQ(failures->count(), 0);
+    EXPECT_FALSE(p->isConnected());
     ASSERT_TRUE(failures->wait(3000));
     EXPECT_EQ(texts(*failures).front(), ZplLabelPrinter::kUnreachable.arg(QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port))));
     fillers.clear();
@@ -461,6 +466,7 @@ TEST(ZplLabelPrinterTest, NoAddressNoConnection)
         QSignalSpy failures(p.get(), &ZebraComponent::PortFailure);
         EXPECT_EQ(p->OpenPort(0, 9600, 1, 8), 1);
         EXPECT_EQ(p->OpenPort(0, 9600, 1, 8), 1);
+        QTest::qWait(20);
         EXPECT_EQ(texts(failures), QStringList{ZplLabelPrinter::kNoHost});
     }
 }
