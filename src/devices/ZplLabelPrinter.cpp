@@ -323,12 +323,15 @@ QString ZplLabelPrinter::AboutBox() const
         .arg(where(), isConnected() ? QStringLiteral("verbunden") : QStringLiteral("nicht verbunden"));
 }
 
+// New output does not count as progress: a printer that stopped taking data is found out
+// after the stall time however many labels the station sends meanwhile.
 void ZplLabelPrinter::watchOutput()
 {
     lastPending = pendingBytes();
+    if (pollTimer.isActive())
+        return;
     sinceProgress.start();
-    if (!pollTimer.isActive())
-        pollTimer.start();
+    pollTimer.start();
 }
 
 void ZplLabelPrinter::poll()

@@ -420,6 +420,31 @@ TEST_F(NetworkPrinter, APrinterThatStopsReadingCostsLabelsNotTheStation)
     EXPECT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
 }
 
+TEST_F(NetworkPrinter, APrinterThatStoppedIsFoundOutWhileLabelsKeepComing)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const int small = 4096;
+    ::setsockopt(static_cast<int>(server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ZplLabelPrinter::Options options = quick();
+    options.maxPendingBytes = 4 * 1024 * 1024;  // room enough: no label is given up
+    auto p = make(server.serverPort(), 2000, options);
+    QTcpSocket* peer = connectTo(*p, server);
+    ASSERT_NE(peer, nullptr);
+    peer->setReadBufferSize(1);
+    const Package a;
+    const QString stalled =
+        ZplLabelPrinter::kStalled.arg(QStringLiteral("127.0.0.1:%1").arg(server.serverPort())).arg(1);
+    // A label every 150 ms, faster than the 400 ms in which output must move.
+    for (int i = 0; i < 60 && !texts(*failures).contains(stalled); ++i) {
+        if (p->isPortOpen())
+            p->PrintLabel(a.machine, a.record, 1, 2);
+        QTest::qWait(150);
+    }
+    EXPECT_TRUE(texts(*failures).contains(stalled)) << texts(*failures).join(u'|').toStdString();
+    EXPECT_FALSE(texts(*failures).contains(ZplLabelPrinter::kLabelDropped.arg(QStringLiteral("240305400314100256"))));
+}
+
 TEST_F(NetworkPrinter, OpenPortNeverWaitsForAConnectionThatHangs)
 {
     // A listener whose queue is full: further connection attempts hang unanswered.
