@@ -16,6 +16,7 @@
 #include "InstanceGuard.h"
 #include "JournalEvent.h"
 #include "LogCategories.h"
+#include "LabelLayout.h"
 #include "OperatorDialogs.h"
 #include "OperatorUi.h"
 #include "PluginFolder.h"
@@ -257,6 +258,16 @@ bool CTessanoApp::createWindows()
     devices.serialDevice = [this](int port) {
         return QString::fromStdString(settingsRecord.serialDevice(port));
     };
+    // The label printers print the package label of the printing layer at the printer's resolution.
+    const int labelDpi = settingsRecord.LabelDpi;
+    devices.labelZpl = [labelDpi](const MachineRecord& machine, const ProductionRecord& record, int16_t count,
+                                  int16_t typeCode) { return LabelZpl(machine, record, count, typeCode, labelDpi); };
+    devices.labelPng = [labelDpi](const MachineRecord& machine, const ProductionRecord& record, int16_t typeCode) {
+        return LabelPng(machine, record, typeCode, labelDpi);
+    };
+    devices.labelHost = QString::fromStdString(settingsRecord.LabelTcpHost);
+    devices.labelPort = settingsRecord.LabelTcpPort;
+    devices.labelPngFolder = QString::fromStdString(settingsRecord.LabelPngFolder);
     auto createDatabase = [this]() -> std::unique_ptr<IDatabase> {
         DatabaseFactory::Options options;
         options.timers = &deviceTimers;
