@@ -1,7 +1,12 @@
 // Pallet ticket: layout and PDF output of one ticket, and the layout alone on the recording
-// surface (its share of the PDF time shows what the drawing itself costs).
+// surface (its share of the PDF time shows what the drawing itself costs). Package label:
+// its ZPL, made on the window's thread for every package, against the layout alone and
+// against the simulated printer's PNG picture.
 #include "CPrintList.h"
 #include "FixedText.h"
+#include "InkJetParams.h"
+#include "LabelLayout.h"
+#include "Latin1.h"
 #include "PdfTicketWriter.h"
 #include "ProductionRecord.h"
 #include "RecordingSurface.h"
@@ -80,6 +85,58 @@ void BM_TicketLayoutRecording(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TicketLayoutRecording)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+ProductionRecord package()
+{
+    ProductionRecord r = job();
+    fixedtext::set(r.barcode.codeText, "231116400314100256");
+    fixedtext::set(r.barcode.batch, "C231116A12");
+    r.barcode.day = 16;
+    r.barcode.month = 11;
+    r.barcode.year = 23;
+    r.barcode.quarterHour = 40;
+    r.barcode.jobNumber = 41002;
+    return r;
+}
+
+MachineRecord station()
+{
+    MachineRecord m;
+    toFixed(m.name, QStringLiteral("Verpackung Süd 3"));
+    toFixed(m.additionalText1, QStringLiteral("Hergestellt in Weißenburg"));
+    toFixed(m.standardText1, QStringLiteral("Vor Nässe schützen"));
+    return m;
+}
+
+void BM_LabelLayoutRecording(benchmark::State& state)
+{
+    const ProductionRecord record = package();
+    const MachineRecord machine = station();
+    for (auto _ : state) {
+        RecordingSurface surface(1000, 700);
+        LabelLayout::Draw(surface, machine, record, 10);
+        benchmark::DoNotOptimize(surface.calls().size());
+    }
+}
+BENCHMARK(BM_LabelLayoutRecording)->Unit(benchmark::kMicrosecond);
+
+void BM_LabelZpl(benchmark::State& state)
+{
+    const ProductionRecord record = package();
+    const MachineRecord machine = station();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LabelZpl(machine, record, 1, 10, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LabelZpl)->Arg(203)->Arg(600)->Unit(benchmark::kMicrosecond);
+
+void BM_LabelPng(benchmark::State& state)
+{
+    const ProductionRecord record = package();
+    const MachineRecord machine = station();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LabelPng(machine, record, 10, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LabelPng)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    JobCsvImport::Parse(bytes, [](const ProductionRecord& job, int line, QString&) {
+    JobCsvImport::Parse(bytes, [](const ProductionRecord& job, const JobCsvImport::Fields&, int line, QString&) {
         if (line < 1 || job.jobNumber < 1)
             std::abort();
         return true;

@@ -12,6 +12,10 @@ packages=(
   fonts-liberation poppler-utils zbar-tools xvfb x11-utils xauth imagemagick
   cups printer-driver-cups-pdf systemd lintian desktop-file-utils
 )
+# Node and npm run the label renderer of the tests (tests/tools/zpl-render). A node that came
+# with its own npm (not from Debian) is kept: Debian's npm would conflict with it.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "${TESSANO_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

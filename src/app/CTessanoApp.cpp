@@ -16,6 +16,7 @@
 #include "InstanceGuard.h"
 #include "JournalEvent.h"
 #include "LogCategories.h"
+#include "LabelLayout.h"
 #include "OperatorDialogs.h"
 #include "OperatorUi.h"
 #include "PluginFolder.h"
@@ -36,6 +37,8 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QStatusBar>
+
+#include <cstdio>
 
 const QString CTessanoApp::kAlreadyRunningText =
     QStringLiteral("Die Applikation 'Tessano' läuft schon und kann nicht nochmal gestartert werden!");
@@ -91,6 +94,9 @@ bool CTessanoApp::InitInstance()
         return false;
     // 2. Registration switches end the process without a window.
     if (handleRegistration())
+        return false;
+    // A document that is not there would become a new state file under the misspelt name.
+    if (refuseMissingDocument())
         return false;
     if (!commandLine.error().isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(commandLine.error()));
@@ -148,6 +154,21 @@ bool CTessanoApp::handleRegistration()
     if (!error.isEmpty())
         qWarning("Tessano: %s", qUtf8Printable(error));
     exitStatus = error.isEmpty() ? CommandLine::ExitOk : CommandLine::ExitFailure;
+    return true;
+}
+
+bool CTessanoApp::refuseMissingDocument()
+{
+    const QString path = commandLine.documentPath();
+    if (path.isEmpty() || commandLine.embedded() || QFileInfo(path).isFile())
+        return false;
+    const QString text = QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(path);
+    std::fprintf(stderr, "Tessano: %s\n", qUtf8Printable(text));
+    // Started from a desktop, the operator sees no standard error.
+    const QString platform = platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        ui->messageBox(text, QStringLiteral("Tessano"), msgbox::Stop);
+    exitStatus = 1;
     return true;
 }
 
@@ -238,6 +259,16 @@ bool CTessanoApp::createWindows()
         return QString::fromStdString(settingsRecord.serialDevice(port));
     };
     devices.modbus = ModbusConfig::fromSettings(settingsRecord);
+    // The label printers print the package label of the printing layer at the printer's resolution.
+    const int labelDpi = settingsRecord.LabelDpi;
+    devices.labelZpl = [labelDpi](const MachineRecord& machine, const ProductionRecord& record, int16_t count,
+                                  int16_t typeCode) { return LabelZpl(machine, record, count, typeCode, labelDpi); };
+    devices.labelPng = [labelDpi](const MachineRecord& machine, const ProductionRecord& record, int16_t typeCode) {
+        return LabelPng(machine, record, typeCode, labelDpi);
+    };
+    devices.labelHost = QString::fromStdString(settingsRecord.LabelTcpHost);
+    devices.labelPort = settingsRecord.LabelTcpPort;
+    devices.labelPngFolder = QString::fromStdString(settingsRecord.LabelPngFolder);
     auto createDatabase = [this]() -> std::unique_ptr<IDatabase> {
         DatabaseFactory::Options options;
         options.timers = &deviceTimers;

@@ -61,6 +61,7 @@ public:
 private:
     bool refuseSecondInstance();
     bool handleRegistration();
+    bool refuseMissingDocument();
     void loadSettings();
     void saveSettings();
     void saveAllSettings();

@@ -55,34 +55,6 @@ std::optional<int> numberIn(const QString& text, int low, int high)
 
 } // namespace
 
-std::optional<QString> CommandLine::infoText(const QStringList& arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--version"))
-            return QStringLiteral("tessano " TESSANO_VERSION "\n");
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return QStringLiteral(
-                "Aufruf: tessano [Optionen] [DATEI.tsn]\n"
-                "Stationssteuerung der Verpackungsmaschine.\n"
-                "\n"
-                "  DATEI.tsn                 diese Zustandsdatei statt der eingestellten verwenden\n"
-                "  --config DATEI            Einstellungsdatei (sonst $TESSANO_CONFIG oder\n"
-                "                            $XDG_CONFIG_HOME/Qorm/Tessano.ini)\n"
-                "  --demo                    Vorführung mit simulierter Linie\n"
-                "  --demo-dir ORDNER         Ordner der Vorführung\n"
-                "  --demo-pace MS            Takt der simulierten Linie (1 bis 60000 ms)\n"
-                "  --demo-pallets N          Paletten der Vorführung (0 = ohne Ende)\n"
-                "  --demo-seconds S          nach S Sekunden beenden\n"
-                "  -RegServer, -UnregServer  Desktop-Eintrag und Dateityp .tsn ein- oder austragen\n"
-                "  --help, --version         diese Hilfe oder die Version ausgeben\n"
-                "\n"
-                "Rückgabewerte: 0 beendet, 1 Start oder Eintrag fehlgeschlagen,\n"
-                "3 Tessano läuft schon (nichts gestartet).\n");
-    }
-    return std::nullopt;
-}
-
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
     CommandLine line;
@@ -101,6 +73,17 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.config = argument.mid(configOption.size() + 1);
             if (line.config.isEmpty())
                 line.problem = QStringLiteral("--config braucht einen Dateinamen");
+            continue;
+        }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("-?")) {
+            // The first of them decides, as with the registration switches.
+            if (line.infoRequest == Info::None)
+                line.infoRequest = Info::Help;
+            continue;
+        }
+        if (argument == QLatin1String("--version")) {
+            if (line.infoRequest == Info::None)
+                line.infoRequest = Info::Version;
             continue;
         }
         if (argument == QLatin1String("--demo")) {
@@ -164,4 +147,31 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.document = argument;
     }
     return line;
+}
+
+QString CommandLine::usageText()
+{
+    return QStringLiteral(
+        "Aufruf: tessano [DATEI.tsn] [--config DATEI] [Optionen]\n"
+        "  DATEI.tsn            diese Zustandsdatei statt der eingestellten verwenden\n"
+        "  --config DATEI       Einstellungsdatei (sonst TESSANO_CONFIG oder\n"
+        "                       $XDG_CONFIG_HOME/Qorm/Tessano.ini)\n"
+        "  --demo               Vorführung mit simulierter Linie\n"
+        "  --demo-dir ORDNER    Ordner der Vorführung\n"
+        "  --demo-pace MS       Abstand der simulierten Pakete, 1 bis 60000 ms\n"
+        "  --demo-pallets N     nach N Paletten enden (0: ohne Ende, bis 10000)\n"
+        "  --demo-seconds S     nach S Sekunden enden (1 bis 86400)\n"
+        "  -RegServer           Desktop-Eintrag und Dateityp .tsn anmelden, dann enden\n"
+        "  -UnregServer         Desktop-Eintrag und Dateityp .tsn entfernen, dann enden\n"
+        "  -Embedding, -Automation   ohne Fenster starten\n"
+        "  --help               diese Hilfe\n"
+        "  --version            Version anzeigen\n"
+        "\n"
+        "Rückgabewerte: 0 beendet, 1 Start oder Eintrag fehlgeschlagen,\n"
+        "3 Tessano läuft schon (nichts gestartet).\n");
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("Tessano %1\n").arg(QStringLiteral(TESSANO_VERSION));
 }

@@ -10,6 +10,9 @@
 class CommandLine {
 public:
     enum class Registration { None, Register, Unregister };
+    // "--help" (or "-h", "-?") and "--version": answered on standard output before anything
+    // of the station starts, not even the application object.
+    enum class Info { None, Help, Version };
 
     static CommandLine parse(const QStringList& arguments);  // arguments[0] is the program
 
@@ -20,11 +23,10 @@ public:
         ExitAlreadyRunning = 3 // another station runs for this user: nothing was started
     };
 
-    // "--help"/"-h" or "--version": the text to print before any window or setting is
-    // touched (the caller prints it and ends with ExitOk); nothing for any other line.
-    static std::optional<QString> infoText(const QStringList& arguments);
-
     Registration registration() const { return registrationSwitch; }
+    Info info() const { return infoRequest; }
+    static QString usageText();
+    static QString versionText();
     // "Embedding" or "Automation": start without a window.
     bool embedded() const { return embeddedSwitch; }
     // A document to open instead of a new one (first plain argument).
@@ -46,6 +48,7 @@ public:
 
 private:
     Registration registrationSwitch = Registration::None;
+    Info infoRequest = Info::None;
     bool embeddedSwitch = false;
     QString document;
     QString config;

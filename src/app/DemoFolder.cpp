@@ -27,6 +27,7 @@ QString DemoFolder::databaseName()
 QString DemoFolder::settingsFile() const { return root + QStringLiteral("/Tessano.ini"); }
 QString DemoFolder::stateFile() const { return root + QStringLiteral("/Tessano.tsn"); }
 QString DemoFolder::ticketFolder() const { return root + QStringLiteral("/Tickets"); }
+QString DemoFolder::labelFolder() const { return root + QStringLiteral("/Labels"); }
 QString DemoFolder::databaseFolder() const { return root + QStringLiteral("/db"); }
 QString DemoFolder::screenshotFile() const { return root + QStringLiteral("/station.png"); }
 
@@ -60,6 +61,7 @@ QString DemoFolder::prepareSettings() const
     text("Paths", "Save Path", stateFile());
     text("Print", "Printer", QString());
     text("Print", "PdfFolder", ticketFolder());
+    text("Label", "PngFolder", labelFolder());
     for (const char* component : {"Scanner", "Simatic", "M600", "Zebra", "Relais", "Apci", "IPTalk"})
         text("Components", component, QStringLiteral("sim"));
     text("Components", "Database", QStringLiteral("sqlite"));

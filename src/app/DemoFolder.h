@@ -1,8 +1,8 @@
 #pragma once
 // The folder of a demonstration run: its settings file (simulated devices on every port,
 // the I/O board as relay, the M600 inkjet, the embedded database), state file, ticket PDFs,
-// database files and the screenshot of the window. Preparing it writes the demo settings
-// and creates and fills the demo database when it is missing.
+// label pictures, database files and the screenshot of the window. Preparing it writes the
+// demo settings and creates and fills the demo database when it is missing.
 #include <QString>
 
 class ClockPort;
@@ -21,6 +21,7 @@ public:
     QString settingsFile() const;
     QString stateFile() const;
     QString ticketFolder() const;
+    QString labelFolder() const;  // pictures of the simulated label printer's labels
     QString databaseFolder() const;
     QString screenshotFile() const;
 

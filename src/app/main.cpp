@@ -6,12 +6,15 @@
 
 int main(int argc, char** argv)
 {
-    // Answered before the application object, which would need a display.
+    // Usage and version are answered before the application object exists: they need no
+    // display, and neither the instance lock nor a setting is touched.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (const std::optional<QString> text = CommandLine::infoText(arguments)) {
-        std::fputs(text->toLocal8Bit().constData(), stdout);
+    const CommandLine::Info info = CommandLine::parse(arguments).info();
+    if (info != CommandLine::Info::None) {
+        const QString text = info == CommandLine::Info::Help ? CommandLine::usageText() : CommandLine::versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
         return CommandLine::ExitOk;
     }
     Journal::install();

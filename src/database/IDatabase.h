@@ -91,7 +91,10 @@ public:
     // Stores the 10-character batch for the package: 0 stored, 1 refused, -1 failure.
     virtual short CreateBatch(BarcodeFields& fields) = 0;                     // 39
     // Stores the pallet and all its entries in one transaction and sets palletCode to the
-    // next pallet number: 0 stored, -1 failure (palletCode unchanged).
+    // next pallet number: 0 stored, -1 failure (palletCode unchanged). A list with a
+    // hand-over id (CPrintList::setHandOverId) is stored at most once: when its id is
+    // stored already, nothing is written and palletCode becomes the stored pallet's
+    // number (result 0), also when two sessions hand it over at the same moment.
     virtual short StorePrintList(CPrintList& list) = 0;                       // 38
     virtual QString AboutText() const = 0;
     // Why the last operation or connection failed (German), for tools and logs.

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -16,15 +17,11 @@ namespace {
 
 enum class Kind { Int, Text, Date, Unit };
 
-enum class Field {
-    JobNumber, ProcessOrder, ArticleNumber, ArticleText, PlateFormat1, PlateFormat2,
-    CompletionDate, TicketText1, TicketText2, ColumnText1, ColumnText2, ColumnText3,
-    ColumnText4, ColumnText5, OvenMix, ProductionText, ShelfLife, ShelfLifeUnit,
-    PlatesPerPackage, PackagesPerPallet,
-};
+using Field = SqlDatabase::JobField;
 
 struct Column {
     const char* name;
+    bool jobNumber;  // the row's key; every other column names a field
     Field field;
     Kind kind;
     int max;  // Int: largest value (smallest 0, jobNumber 1); Text: characters
@@ -32,27 +29,35 @@ struct Column {
 
 // Text limits are the record's arrays less the terminator.
 const Column kColumns[] = {
-    {"jobNumber", Field::JobNumber, Kind::Int, std::numeric_limits<int32_t>::max()},
-    {"processOrder", Field::ProcessOrder, Kind::Text, 15},
-    {"articleNumber", Field::ArticleNumber, Kind::Text, 31},
-    {"articleText", Field::ArticleText, Kind::Text, 63},
-    {"plateFormat1", Field::PlateFormat1, Kind::Int, 99999},
-    {"plateFormat2", Field::PlateFormat2, Kind::Int, 99999},
-    {"completionDate", Field::CompletionDate, Kind::Date, 0},
-    {"ticketText1", Field::TicketText1, Kind::Text, 31},
-    {"ticketText2", Field::TicketText2, Kind::Text, 63},
-    {"columnText1", Field::ColumnText1, Kind::Text, 31},
-    {"columnText2", Field::ColumnText2, Kind::Text, 31},
-    {"columnText3", Field::ColumnText3, Kind::Text, 31},
-    {"columnText4", Field::ColumnText4, Kind::Text, 31},
-    {"columnText5", Field::ColumnText5, Kind::Text, 31},
-    {"ovenMix", Field::OvenMix, Kind::Text, 3},
-    {"productionText", Field::ProductionText, Kind::Text, 31},
-    {"shelfLife", Field::ShelfLife, Kind::Int, 9999},
-    {"shelfLifeUnit", Field::ShelfLifeUnit, Kind::Unit, 0},
-    {"platesPerPackage", Field::PlatesPerPackage, Kind::Int, 100000},
-    {"packagesPerPallet", Field::PackagesPerPallet, Kind::Int, 10000},
+    {"jobNumber", true, Field::ProcessOrder, Kind::Int, std::numeric_limits<int32_t>::max()},
+    {"processOrder", false, Field::ProcessOrder, Kind::Text, 15},
+    {"articleNumber", false, Field::ArticleNumber, Kind::Text, 31},
+    {"articleText", false, Field::ArticleText, Kind::Text, 63},
+    {"plateFormat1", false, Field::PlateFormat1, Kind::Int, 99999},
+    {"plateFormat2", false, Field::PlateFormat2, Kind::Int, 99999},
+    {"completionDate", false, Field::CompletionDate, Kind::Date, 0},
+    {"ticketText1", false, Field::TicketText1, Kind::Text, 31},
+    {"ticketText2", false, Field::TicketText2, Kind::Text, 63},
+    {"columnText1", false, Field::ColumnText1, Kind::Text, 31},
+    {"columnText2", false, Field::ColumnText2, Kind::Text, 31},
+    {"columnText3", false, Field::ColumnText3, Kind::Text, 31},
+    {"columnText4", false, Field::ColumnText4, Kind::Text, 31},
+    {"columnText5", false, Field::ColumnText5, Kind::Text, 31},
+    {"ovenMix", false, Field::OvenMix, Kind::Text, 3},
+    {"productionText", false, Field::ProductionText, Kind::Text, 31},
+    {"shelfLife", false, Field::ShelfLife, Kind::Int, 9999},
+    {"shelfLifeUnit", false, Field::ShelfLifeUnit, Kind::Unit, 0},
+    {"platesPerPackage", false, Field::PlatesPerPackage, Kind::Int, 100000},
+    {"packagesPerPallet", false, Field::PackagesPerPallet, Kind::Int, 10000},
 };
+
+QString nameOf(Field f)
+{
+    for (const Column& c : kColumns)
+        if (!c.jobNumber && c.field == f)
+            return QString::fromLatin1(c.name);
+    return {};
+}
 
 QString shown(const QString& value)
 {
@@ -141,7 +146,9 @@ bool decodeUtf8(const QByteArray& raw, QString& out)
     return !decoder.hasError();
 }
 
-bool parseDate(const QString& text, int32_t& secs)
+enum class DateRead { Ok, NotADate, OutOfRange };
+
+DateRead parseDate(const QString& text, int32_t& secs)
 {
     static const char* const formats[] = {"dd.MM.yyyy HH:mm", "dd.MM.yyyy", "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
@@ -150,12 +157,12 @@ bool parseDate(const QString& text, int32_t& secs)
         if (!dt.isValid())
             continue;
         const qint64 s = dt.toSecsSinceEpoch();
-        if (s <= 0 || s > std::numeric_limits<int32_t>::max())
-            return false;
+        if (!ProductionRecord::CompletionDateFits(s))
+            return DateRead::OutOfRange;
         secs = static_cast<int32_t>(s);
-        return true;
+        return DateRead::Ok;
     }
-    return false;
+    return DateRead::NotADate;
 }
 
 template <std::size_t N>
@@ -164,10 +171,13 @@ void setText(char (&dst)[N], const QString& v)
     toFixed(dst, v);
 }
 
-void apply(ProductionRecord& job, Field f, const QString& text, int32_t number)
+void apply(ProductionRecord& job, const Column& col, const QString& text, int32_t number)
 {
-    switch (f) {
-    case Field::JobNumber: job.jobNumber = number; break;
+    if (col.jobNumber) {
+        job.jobNumber = number;
+        return;
+    }
+    switch (col.field) {
     case Field::ProcessOrder: setText(job.processOrder, text); break;
     case Field::ArticleNumber: setText(job.articleNumber, text); break;
     case Field::ArticleText: setText(job.articleText, text); break;
@@ -197,7 +207,7 @@ bool check(const Column& col, const QString& value, int32_t& number, QString& wh
     number = 0;
     switch (col.kind) {
     case Kind::Int: {
-        const int min = col.field == Field::JobNumber ? 1 : 0;
+        const int min = col.jobNumber ? 1 : 0;
         if (value.isEmpty() && min == 0)
             return true;
         bool ok = false;
@@ -227,12 +237,19 @@ bool check(const Column& col, const QString& value, int32_t& number, QString& wh
     case Kind::Date:
         if (value.isEmpty())
             return true;
-        if (!parseDate(value, number)) {
-            why = QStringLiteral("Spalte '%1': '%2' ist kein Datum (TT.MM.JJJJ [HH:MM] oder JJJJ-MM-TT [HH:MM], bis 2038).")
+        switch (parseDate(value, number)) {
+        case DateRead::Ok:
+            return true;
+        case DateRead::NotADate:
+            why = QStringLiteral("Spalte '%1': '%2' ist kein Datum (TT.MM.JJJJ [HH:MM] oder JJJJ-MM-TT [HH:MM]).")
                       .arg(name, shown(value));
             return false;
+        case DateRead::OutOfRange:
+            why = QStringLiteral("Spalte '%1': '%2' liegt außerhalb des Bereichs %3, den die Station speichern kann.")
+                      .arg(name, shown(value), QString::fromUtf8(ProductionRecord::kCompletionDateRange));
+            return false;
         }
-        return true;
+        return false;
     case Kind::Unit: {
         const QString u = value.toUpper();
         if (u.isEmpty() || u == QLatin1String("D") || u == QLatin1String("T") || u == QLatin1String("TAGE")) {
@@ -304,8 +321,12 @@ JobCsvImport::Result JobCsvImport::Parse(const QByteArray& data, const Sink& sin
         layout.push_back(found);
     }
     bool hasJob = false;
-    for (const Column* c : layout)
-        hasJob = hasJob || c->field == Field::JobNumber;
+    Fields named;
+    for (const Column* c : layout) {
+        hasJob = hasJob || c->jobNumber;
+        if (!c->jobNumber)
+            named.push_back(c->field);
+    }
     if (!hasJob) {
         result.error = QStringLiteral("Zeile %1: Die Spalte 'jobNumber' fehlt.").arg(line);
         return result;
@@ -335,7 +356,7 @@ JobCsvImport::Result JobCsvImport::Parse(const QByteArray& data, const Sink& sin
                 result.error = QStringLiteral("Zeile %1: %2").arg(line).arg(why);
                 return result;
             }
-            apply(job, layout[i]->field, value, number);
+            apply(job, *layout[i], value, number);
         }
         const auto [it, fresh] = seen.emplace(job.jobNumber, line);
         if (!fresh) {
@@ -344,7 +365,7 @@ JobCsvImport::Result JobCsvImport::Parse(const QByteArray& data, const Sink& sin
             return result;
         }
         QString why;
-        if (!sink(job, line, why)) {
+        if (!sink(job, named, line, why)) {
             result.error = QStringLiteral("Zeile %1: %2").arg(line).arg(why);
             return result;
         }
@@ -358,12 +379,40 @@ JobCsvImport::Result JobCsvImport::Parse(const QByteArray& data, const Sink& sin
     return result;
 }
 
+const JobCsvImport::Fields& JobCsvImport::RequiredForNewJobs()
+{
+    // Without them a new job would pack with no article and with 0 plates per package and
+    // 0 packages per pallet (which the station reads as a container of single packages).
+    static const Fields required = {Field::ArticleNumber, Field::PlatesPerPackage, Field::PackagesPerPallet};
+    return required;
+}
+
 JobCsvImport::Result JobCsvImport::Import(SqlDatabase& db, const QByteArray& data)
 {
     Result result;
+    int created = 0;
     const bool committed = db.Transaction([&] {
-        result = Parse(data, [&db](const ProductionRecord& job, int, QString& why) {
-            if (db.UpsertJob(job))
+        result = Parse(data, [&db, &created](const ProductionRecord& job, const Fields& named, int, QString& why) {
+            bool exists = false;
+            if (!db.JobExists(job.jobNumber, exists)) {
+                why = QStringLiteral("Die Datenbank kann den Auftrag %1 nicht lesen: %2").arg(job.jobNumber).arg(db.LastError());
+                return false;
+            }
+            if (!exists) {
+                QStringList missing;
+                for (const Field f : RequiredForNewJobs())
+                    if (std::find(named.begin(), named.end(), f) == named.end())
+                        missing << nameOf(f);
+                if (!missing.isEmpty()) {
+                    why = (missing.size() == 1 ? QStringLiteral("Der Auftrag %1 ist neu; dafür fehlt die Spalte %2.")
+                                               : QStringLiteral("Der Auftrag %1 ist neu; dafür fehlen die Spalten %2."))
+                              .arg(job.jobNumber)
+                              .arg(missing.join(QStringLiteral(", ")));
+                    return false;
+                }
+                ++created;
+            }
+            if (db.WriteJobFields(job, named))
                 return true;
             why = QStringLiteral("Die Datenbank lehnt den Auftrag %1 ab: %2").arg(job.jobNumber).arg(db.LastError());
             return false;
@@ -372,11 +421,11 @@ JobCsvImport::Result JobCsvImport::Import(SqlDatabase& db, const QByteArray& dat
     });
     if (result.ok && !committed) {
         result.ok = false;
-        result.jobs = 0;
         result.error = db.LastError();
     } else if (!result.ok && result.error.isEmpty()) {
         result.error = db.LastError();
     }
+    result.created = result.ok ? created : 0;
     if (!result.ok)
         result.jobs = 0;
     return result;

@@ -32,6 +32,7 @@ public:
 protected:
     bool exec(const char* sql, const SqlParams& params, SqlResult* result) override;
     const char* beginWriteSql() const override { return "BEGIN"; }
+    Schema::Dialect dialect() const override { return Schema::Dialect::Postgres; }
     bool sessionAlive() override;
     void closeSession() override;
 

@@ -71,8 +71,9 @@ const std::vector<const char*>& Schema::createStatements()
         " connection_code TEXT NOT NULL DEFAULT '' CHECK (length(connection_code) <= 31),"
         " may_configure INTEGER NOT NULL DEFAULT 0 CHECK (may_configure IN (0, 1)))",
 
-        // Pallet numbers come from one counter row, taken inside the storing transaction:
-        // numbers are consecutive without gaps, and stations sharing a server queue on it.
+        // Pallet numbers on SQLite: one counter row, taken inside the storing transaction, so
+        // numbers are consecutive without gaps (SQLite runs one writer at a time anyway).
+        // PostgreSQL numbers from a sequence from version 2 on; see upgradeStatements.
         "CREATE TABLE IF NOT EXISTS pallet_sequence ("
         " id INTEGER PRIMARY KEY CHECK (id = 1),"
         " last_number INTEGER NOT NULL CHECK (last_number BETWEEN 0 AND 2147483647))",
@@ -121,4 +122,39 @@ const std::vector<const char*>& Schema::createStatements()
         "INSERT INTO pallet_sequence (id, last_number) VALUES (1, 0) ON CONFLICT (id) DO NOTHING",
     };
     return statements;
+}
+
+const std::vector<const char*>& Schema::upgradeStatements(Dialect dialect)
+{
+    // The hand-over key: what makes handing one list over twice store one pallet. NULL for
+    // lists without a key (both databases let a unique index hold any number of NULLs).
+    static const std::vector<const char*> sqlite = {
+        "ALTER TABLE pallets ADD COLUMN hand_over_key TEXT",
+        "CREATE UNIQUE INDEX IF NOT EXISTS pallets_hand_over_key ON pallets (hand_over_key)",
+        "UPDATE schema_info SET version = 2 WHERE id = 1",
+    };
+    static const std::vector<const char*> postgres = {
+        // Stations wait on each other's hand-overs here; the UI thread must not wait forever.
+        "SET LOCAL lock_timeout = '10s'",
+        "ALTER TABLE pallets ADD COLUMN IF NOT EXISTS hand_over_key TEXT",
+        "CREATE UNIQUE INDEX IF NOT EXISTS pallets_hand_over_key ON pallets (hand_over_key)",
+        // A counter row locked until commit serialised every station's hand-over on the
+        // server. A sequence hands out numbers without a lock; numbers stay unique and
+        // consecutive, except that a hand-over that fails after taking its number (or a
+        // server crash) leaves a gap.
+        "CREATE SEQUENCE IF NOT EXISTS pallet_numbers AS integer MINVALUE 1 MAXVALUE 2147483647",
+        "SELECT setval('pallet_numbers', GREATEST(last, 1), last > 0) FROM (SELECT GREATEST("
+        " COALESCE((SELECT last_number FROM pallet_sequence WHERE id = 1), 0),"
+        " COALESCE((SELECT max(pallet_number) FROM pallets), 0)) AS last) AS taken",
+        // A station still running the previous program keeps its session and takes its
+        // numbers from the counter row: the counter now draws them from the sequence, so
+        // both kinds of station never hand out the same number.
+        "CREATE OR REPLACE FUNCTION pallet_sequence_from_numbers() RETURNS trigger"
+        " LANGUAGE plpgsql AS $$ BEGIN NEW.last_number := nextval('pallet_numbers'); RETURN NEW; END $$",
+        "DROP TRIGGER IF EXISTS pallet_sequence_from_numbers ON pallet_sequence",
+        "CREATE TRIGGER pallet_sequence_from_numbers BEFORE UPDATE ON pallet_sequence"
+        " FOR EACH ROW EXECUTE FUNCTION pallet_sequence_from_numbers()",
+        "UPDATE schema_info SET version = 2 WHERE id = 1",
+    };
+    return dialect == Dialect::Postgres ? postgres : sqlite;
 }

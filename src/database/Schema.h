@@ -6,8 +6,15 @@
 
 class Schema {
 public:
-    static constexpr int kVersion = 1;
+    enum class Dialect { Sqlite, Postgres };
 
-    // CREATE ... IF NOT EXISTS statements and the seed rows, in order; safe to run again.
+    // The version this program works with. Version 1 lacks the pallets' hand-over key and,
+    // on PostgreSQL, the pallet-number sequence; it is brought up when a database is opened.
+    static constexpr int kVersion = 2;
+
+    // The tables of version 1 and its seed rows, in order; CREATE ... IF NOT EXISTS, so
+    // safe to run again. upgradeStatements then bring them to kVersion.
     static const std::vector<const char*>& createStatements();
+    // From version 1 to kVersion, run in one transaction that holds the version row.
+    static const std::vector<const char*>& upgradeStatements(Dialect dialect);
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -39,14 +40,15 @@ QString dateText(int32_t secs)
     return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).toString(kDateFormat);
 }
 
-int32_t dateSecs(const QString& text)
+// A stored date the record cannot hold gives nullopt; text that is no date reads as none (0).
+std::optional<int32_t> dateSecs(const QString& text)
 {
     const QDateTime dt = QDateTime::fromString(text, kDateFormat);
     if (!dt.isValid())
         return 0;
     const qint64 secs = dt.toSecsSinceEpoch();
-    if (secs < std::numeric_limits<int32_t>::min() || secs > std::numeric_limits<int32_t>::max())
-        return 0;
+    if (!ProductionRecord::CompletionDateFits(secs))
+        return std::nullopt;
     return static_cast<int32_t>(secs);
 }
 
@@ -131,10 +133,15 @@ long SqlDatabase::establishSession()
         lastError = QStringLiteral("Die Datenbank '%1' ist nicht eingerichtet (tessano-cli db init).").arg(dbName);
         return StatusNoSchema;
     }
-    if (r.rowCount() != 1 || r.integer(0, 0) != Schema::kVersion) {
+    if (r.rowCount() != 1 || r.integer(0, 0) < 1 || r.integer(0, 0) > Schema::kVersion) {
         lastError = QStringLiteral("Die Datenbank '%1' hat nicht die Schemaversion %2.")
                         .arg(dbName).arg(Schema::kVersion);
         return StatusNoSchema;
+    }
+    if (r.integer(0, 0) < Schema::kVersion && !UpgradeSchema()) {
+        if (failureKind == StatusBusy || failureKind == StatusCorrupt)
+            return failureKind;
+        return sessionAlive() ? StatusNoSchema : StatusFailed;
     }
     // A user missing from the table still packs: no connection code and no configure right.
     const QString login = CurrentLogin();
@@ -239,9 +246,17 @@ bool SqlDatabase::readJobRow(ProductionRecord& job, bool& found)
         return false;
     if (r.rowCount() != 1)
         return true;
+    // Written by another program: a date past the record's range would print wrong.
+    const std::optional<int32_t> completion = r.isNull(0, 2) ? std::optional<int32_t>(0) : dateSecs(r.text(0, 2));
+    if (!completion) {
+        lastError = QStringLiteral("Auftrag %1: Das Fertigstellungsdatum %2 liegt außerhalb des Bereichs %3.")
+                        .arg(job.jobNumber)
+                        .arg(r.text(0, 2), QString::fromUtf8(ProductionRecord::kCompletionDateRange));
+        return false;
+    }
     job.plateFormat1 = int32Of(r.integer(0, 0));
     job.plateFormat2 = int32Of(r.integer(0, 1));
-    job.completionDate = r.isNull(0, 2) ? 0 : dateSecs(r.text(0, 2));
+    job.completionDate = *completion;
     toFixed(job.processOrder, r.text(0, 3));
     toFixed(job.articleNumber, r.text(0, 4));
     toFixed(job.articleText, r.text(0, 5));
@@ -373,31 +388,32 @@ short SqlDatabase::StorePrintList(CPrintList& list)
             .warning(QStringLiteral("Palette nicht an die Datenbank übergeben"));
         return kShortFailure;
     }
+    // A list with a hand-over key is stored once: handed over again (say after a restart
+    // that found it still in the state file) it gets the number it was stored under.
+    const std::string key = list.handOverKey();
+    const SqlValue keyValue = key.empty() ? SqlValue() : SqlValue(QString::fromLatin1(key.c_str()));
     int32_t number = 0;
+    bool storedBefore = false;
     const bool stored = Transaction([&] {
-        SqlResult r;
-        if (!exec("UPDATE pallet_sequence SET last_number = last_number + 1 WHERE id = 1"
-                  " RETURNING last_number",
-                  {}, &r))
+        if (!key.empty() && !storedPalletOf(keyValue, number, storedBefore))
             return false;
-        if (r.rowCount() != 1) {
-            lastError = QStringLiteral("Der Palettennummernzähler fehlt.");
+        if (storedBefore)
+            return true;
+        if (!nextPalletNumber(number))
             return false;
-        }
-        number = int32Of(r.integer(0, 0));
         const QString mark = list.stationMark ? QString(QLatin1Char(list.stationMark)) : QString();
         if (!exec("INSERT INTO pallets (pallet_number, job_number, machine_number, stack_index,"
                   " station_mark, packages_per_pallet, plates_per_package, format1, format2,"
                   " article_number, article_text, connection_code, ticket_title, ticket_footer,"
-                  " handed_over, last_sequence_no, entry_count, stored_at) VALUES ($1, $2, $3, $4,"
-                  " $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)",
+                  " handed_over, last_sequence_no, entry_count, stored_at, hand_over_key) VALUES ($1,"
+                  " $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19)",
                   {number, static_cast<int32_t>(list.jobNumber), static_cast<int32_t>(list.machineNumber),
                    list.stackIndex, mark, list.packagesPerPallet, list.platesPerPackage,
                    static_cast<int32_t>(list.format1), static_cast<int32_t>(list.format2),
                    fromFixed(list.articleNumber), fromFixed(list.articleText),
                    fromFixed(list.connectionCode), fromFixed(list.ticketTitle),
                    fromFixed(list.ticketFooter), list.handedOver, list.lastSequenceNo,
-                   static_cast<int>(list.entries.size()), nowText()},
+                   static_cast<int>(list.entries.size()), nowText(), keyValue},
                   nullptr))
             return false;
         int position = 0;
@@ -417,6 +433,15 @@ short SqlDatabase::StorePrintList(CPrintList& list)
         return true;
     });
     if (!stored) {
+        // Another station or connection handed the same list over at the same moment and
+        // the unique key refused this copy: the pallet is stored, under the other's number.
+        const QString why = lastError;
+        if (!key.empty() && sessionAlive() && storedPalletOf(keyValue, number, storedBefore) && storedBefore) {
+            list.palletCode = number;
+            lastError.clear();
+            return 0;
+        }
+        lastError = why;
         JournalEvent(lcDb()).job(list.jobNumber).count(static_cast<qint64>(list.entries.size())).reason(lastError)
             .warning(QStringLiteral("Palette nicht an die Datenbank übergeben"));
         return kShortFailure;
@@ -425,6 +450,38 @@ short SqlDatabase::StorePrintList(CPrintList& list)
     JournalEvent(lcDb()).pallet(number).job(list.jobNumber).count(static_cast<qint64>(list.entries.size()))
         .info(QStringLiteral("Palette %1 an die Datenbank übergeben").arg(number));
     return 0;
+}
+
+bool SqlDatabase::storedPalletOf(const SqlValue& key, int32_t& number, bool& found)
+{
+    found = false;
+    SqlResult r;
+    if (!exec("SELECT pallet_number FROM pallets WHERE hand_over_key = $1", {key}, &r))
+        return false;
+    if (r.rowCount() == 1) {
+        number = int32Of(r.integer(0, 0));
+        found = true;
+    }
+    return true;
+}
+
+bool SqlDatabase::nextPalletNumber(int32_t& number)
+{
+    // Taken just before the pallet row; on SQLite the transaction holds the only write
+    // lock from its start, so the counter costs no further waiting there.
+    const char* sql = dialect() == Schema::Dialect::Postgres
+                          ? "SELECT nextval('pallet_numbers')"
+                          : "UPDATE pallet_sequence SET last_number = last_number + 1 WHERE id = 1"
+                            " RETURNING last_number";
+    SqlResult r;
+    if (!exec(sql, {}, &r))
+        return false;
+    if (r.rowCount() != 1) {
+        lastError = QStringLiteral("Der Palettennummernzähler fehlt.");
+        return false;
+    }
+    number = int32Of(r.integer(0, 0));
+    return true;
 }
 
 bool SqlDatabase::Transaction(const std::function<bool()>& body)
@@ -450,37 +507,113 @@ bool SqlDatabase::InitSchema()
         for (const char* sql : Schema::createStatements())
             if (!exec(sql, {}, nullptr))
                 return false;
-        return true;
+        return upgradeInTransaction();
     });
+}
+
+bool SqlDatabase::UpgradeSchema()
+{
+    return Transaction([this] { return upgradeInTransaction(); });
+}
+
+bool SqlDatabase::upgradeInTransaction()
+{
+    SqlResult r;
+    const char* sql = dialect() == Schema::Dialect::Postgres
+                          ? "SELECT version FROM schema_info WHERE id = 1 FOR UPDATE"
+                          : "SELECT version FROM schema_info WHERE id = 1";
+    if (!exec(sql, {}, &r)) {
+        if (failureKind == StatusFailed && sessionAlive())
+            lastError = QStringLiteral("Die Datenbank '%1' ist nicht eingerichtet (tessano-cli db init).").arg(dbName);
+        return false;
+    }
+    const qint64 version = r.rowCount() == 1 ? r.integer(0, 0) : 0;
+    if (version == Schema::kVersion)
+        return true;
+    if (version != 1) {
+        lastError = QStringLiteral("Die Datenbank '%1' hat nicht die Schemaversion %2.").arg(dbName).arg(Schema::kVersion);
+        return false;
+    }
+    for (const char* step : Schema::upgradeStatements(dialect())) {
+        if (!exec(step, {}, nullptr)) {
+            lastError = QStringLiteral("Die Datenbank '%1' lässt sich nicht auf die Schemaversion %2 bringen: %3")
+                            .arg(dbName).arg(Schema::kVersion).arg(lastError);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqlDatabase::UpsertJob(const ProductionRecord& j)
 {
-    return exec("INSERT INTO jobs (job_number, process_order, article_number, article_text,"
-                " plate_format1, plate_format2, completion_date, ticket_text1, ticket_text2,"
-                " column_text1, column_text2, column_text3, column_text4, column_text5, oven_mix,"
-                " production_text, shelf_life, shelf_life_unit, plates_per_package,"
-                " packages_per_pallet) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12,"
-                " $13, $14, $15, $16, $17, $18, $19, $20)"
-                " ON CONFLICT (job_number) DO UPDATE SET process_order = excluded.process_order,"
-                " article_number = excluded.article_number, article_text = excluded.article_text,"
-                " plate_format1 = excluded.plate_format1, plate_format2 = excluded.plate_format2,"
-                " completion_date = excluded.completion_date, ticket_text1 = excluded.ticket_text1,"
-                " ticket_text2 = excluded.ticket_text2, column_text1 = excluded.column_text1,"
-                " column_text2 = excluded.column_text2, column_text3 = excluded.column_text3,"
-                " column_text4 = excluded.column_text4, column_text5 = excluded.column_text5,"
-                " oven_mix = excluded.oven_mix, production_text = excluded.production_text,"
-                " shelf_life = excluded.shelf_life, shelf_life_unit = excluded.shelf_life_unit,"
-                " plates_per_package = excluded.plates_per_package,"
-                " packages_per_pallet = excluded.packages_per_pallet",
-                {j.jobNumber, fromFixed(j.processOrder), fromFixed(j.articleNumber),
-                 fromFixed(j.articleText), j.plateFormat1, j.plateFormat2,
-                 SqlValue::textOrNull(dateText(j.completionDate)), fromFixed(j.ticketText1),
-                 fromFixed(j.ticketText2), fromFixed(j.columnTexts[0]), fromFixed(j.columnTexts[1]),
-                 fromFixed(j.columnTexts[2]), fromFixed(j.columnTexts[3]), fromFixed(j.columnTexts[4]),
-                 fromFixed(j.ovenMix), fromFixed(j.productionText), j.shelfLife,
-                 storedShelfLifeUnit(j.shelfLifeUnit), j.platesPerPackage, j.packagesPerPallet},
-                nullptr);
+    std::vector<JobField> all;
+    for (int f = 0; f < kJobFieldCount; ++f)
+        all.push_back(static_cast<JobField>(f));
+    return WriteJobFields(j, all);
+}
+
+bool SqlDatabase::WriteJobFields(const ProductionRecord& j, const std::vector<JobField>& fields)
+{
+    // Column names come from this table only, never from the caller's text.
+    static const char* const kColumns[kJobFieldCount] = {
+        "process_order", "article_number", "article_text", "plate_format1", "plate_format2",
+        "completion_date", "ticket_text1", "ticket_text2", "column_text1", "column_text2",
+        "column_text3", "column_text4", "column_text5", "oven_mix", "production_text",
+        "shelf_life", "shelf_life_unit", "plates_per_package", "packages_per_pallet",
+    };
+    const auto value = [&j](JobField f) -> SqlValue {
+        switch (f) {
+        case JobField::ProcessOrder: return fromFixed(j.processOrder);
+        case JobField::ArticleNumber: return fromFixed(j.articleNumber);
+        case JobField::ArticleText: return fromFixed(j.articleText);
+        case JobField::PlateFormat1: return j.plateFormat1;
+        case JobField::PlateFormat2: return j.plateFormat2;
+        case JobField::CompletionDate: return SqlValue::textOrNull(dateText(j.completionDate));
+        case JobField::TicketText1: return fromFixed(j.ticketText1);
+        case JobField::TicketText2: return fromFixed(j.ticketText2);
+        case JobField::ColumnText1: return fromFixed(j.columnTexts[0]);
+        case JobField::ColumnText2: return fromFixed(j.columnTexts[1]);
+        case JobField::ColumnText3: return fromFixed(j.columnTexts[2]);
+        case JobField::ColumnText4: return fromFixed(j.columnTexts[3]);
+        case JobField::ColumnText5: return fromFixed(j.columnTexts[4]);
+        case JobField::OvenMix: return fromFixed(j.ovenMix);
+        case JobField::ProductionText: return fromFixed(j.productionText);
+        case JobField::ShelfLife: return j.shelfLife;
+        case JobField::ShelfLifeUnit: return storedShelfLifeUnit(j.shelfLifeUnit);
+        case JobField::PlatesPerPackage: return j.platesPerPackage;
+        case JobField::PackagesPerPallet: return j.packagesPerPallet;
+        }
+        return {};
+    };
+    QByteArray names = "job_number";
+    QByteArray placeholders = "$1";
+    QByteArray updates;
+    SqlParams params{j.jobNumber};
+    bool named[kJobFieldCount] = {};
+    for (const JobField f : fields) {
+        const int i = static_cast<int>(f);
+        if (i < 0 || i >= kJobFieldCount || named[i])
+            continue;
+        named[i] = true;
+        params.push_back(value(f));
+        const QByteArray column(kColumns[i]);
+        names += ", " + column;
+        placeholders += ", $" + QByteArray::number(static_cast<qsizetype>(params.size()));
+        updates += (updates.isEmpty() ? "" : ", ") + column + " = excluded." + column;
+    }
+    const QByteArray sql = "INSERT INTO jobs (" + names + ") VALUES (" + placeholders + ") ON CONFLICT (job_number) "
+                           + (updates.isEmpty() ? QByteArray("DO NOTHING") : "DO UPDATE SET " + updates);
+    return exec(sql.constData(), params, nullptr);
+}
+
+bool SqlDatabase::JobExists(int32_t jobNumber, bool& exists)
+{
+    exists = false;
+    SqlResult r;
+    if (!exec("SELECT 1 FROM jobs WHERE job_number = $1", {jobNumber}, &r))
+        return false;
+    exists = r.rowCount() == 1;
+    return true;
 }
 
 bool SqlDatabase::UpsertArticle(const ProductionRecord& a)
@@ -548,7 +681,8 @@ bool SqlDatabase::ReadPallets(const PalletFn& each)
     if (!exec("SELECT pallet_number, job_number, machine_number, stack_index, station_mark,"
               " packages_per_pallet, plates_per_package, format1, format2, article_number,"
               " article_text, connection_code, ticket_title, ticket_footer, handed_over,"
-              " last_sequence_no, entry_count, stored_at FROM pallets ORDER BY pallet_number",
+              " last_sequence_no, entry_count, stored_at, hand_over_key FROM pallets"
+              " ORDER BY pallet_number",
               {}, &p)
         || !exec("SELECT pallet_number, quarter_hour, code_year, code_month, code_day, machine_no,"
                  " code_digit, code_kind, extra_number, job_number, sequence_no, check_sum_used,"
@@ -576,6 +710,9 @@ bool SqlDatabase::ReadPallets(const PalletFn& each)
         toFixed(list.ticketFooter, p.text(i, 13));
         list.handedOver = int32Of(p.integer(i, 14));
         list.lastSequenceNo = int32Of(p.integer(i, 15));
+        CPrintList::HandOverId id{};
+        if (!p.isNull(i, 18) && CPrintList::parseHandOverKey(p.text(i, 18).toStdString(), id))
+            list.setHandOverId(id);
         const qint64 number = p.integer(i, 0);
         for (; row < e.rowCount() && e.integer(row, 0) <= number; ++row) {
             if (e.integer(row, 0) != number)

@@ -3,6 +3,7 @@
 // PostgreSQL supply the connection. Also the administration used by tessano-cli and the
 // tests (schema, demo data, imports, pallet listing), which need a direct, blocking open.
 #include "IDatabase.h"
+#include "Schema.h"
 #include "SqlTypes.h"
 
 #include <functional>
@@ -42,8 +43,12 @@ public:
     // Opens the named database; with create, makes it first when missing. Does not require
     // the schema. Returns a status (0 = open).
     virtual long OpenDirect(bool create) = 0;
-    // Creates missing tables and seed rows; safe on a set-up database.
+    // Creates missing tables and seed rows and brings an older schema up; safe on a set-up
+    // database.
     bool InitSchema();
+    // Brings a database of an older schema version up to Schema::kVersion (OpenSession does
+    // it on its own). True when the database is at that version now.
+    bool UpgradeSchema();
     // Runs body in one write transaction: committed when it returns true, else rolled back.
     bool Transaction(const std::function<bool()>& body);
     // Insert or replace master data. A job or article row takes the fields the station
@@ -52,6 +57,18 @@ public:
     bool UpsertArticle(const ProductionRecord& article);
     bool UpsertStation(const MachineRecord& station);
     bool UpsertUser(const QString& login, const QString& connectionCode, bool mayConfigure);
+    // The data fields of a job row (everything but the job number).
+    enum class JobField {
+        ProcessOrder, ArticleNumber, ArticleText, PlateFormat1, PlateFormat2, CompletionDate,
+        TicketText1, TicketText2, ColumnText1, ColumnText2, ColumnText3, ColumnText4,
+        ColumnText5, OvenMix, ProductionText, ShelfLife, ShelfLifeUnit, PlatesPerPackage,
+        PackagesPerPallet,
+    };
+    static constexpr int kJobFieldCount = 19;
+    // Writes only the named fields of the job: a stored job keeps its other fields, a new
+    // one gets the table's defaults for them.
+    bool WriteJobFields(const ProductionRecord& job, const std::vector<JobField>& fields);
+    bool JobExists(int32_t jobNumber, bool& exists);
     // Every stored pallet with its entries, in pallet-number order, with its storing time.
     using PalletFn = std::function<void(const CPrintList& pallet, const QString& storedAt)>;
     bool ReadPallets(const PalletFn& each);
@@ -67,6 +84,7 @@ protected:
     // lastError and, when the connection itself is gone, ends the session.
     virtual bool exec(const char* sql, const SqlParams& params, SqlResult* result) = 0;
     virtual const char* beginWriteSql() const = 0;
+    virtual Schema::Dialect dialect() const = 0;
     // True while a session is open and not known to be lost (may end a lost one).
     virtual bool sessionAlive() = 0;
     virtual void closeSession() = 0;
@@ -84,6 +102,12 @@ protected:
 
 private:
     bool readJobRow(ProductionRecord& record, bool& found);
+    // Inside a write transaction: the version row is held while the upgrade runs, so two
+    // stations opening an old database at once upgrade it once.
+    bool upgradeInTransaction();
+    // The pallet stored under a hand-over key: found tells whether there is one.
+    bool storedPalletOf(const SqlValue& key, int32_t& number, bool& found);
+    bool nextPalletNumber(int32_t& number);
     QString nowText() const;
 
     StatusFn statusFn;

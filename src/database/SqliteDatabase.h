@@ -31,6 +31,7 @@ public:
 protected:
     bool exec(const char* sql, const SqlParams& params, SqlResult* result) override;
     const char* beginWriteSql() const override { return "BEGIN IMMEDIATE"; }
+    Schema::Dialect dialect() const override { return Schema::Dialect::Sqlite; }
     bool sessionAlive() override;
     void closeSession() override;
 

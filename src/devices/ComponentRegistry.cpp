@@ -21,6 +21,7 @@
 #include "SimSimatic.h"
 #include "SimZebra.h"
 #include "TcpIPTalk.h"
+#include "ZplLabelPrinter.h"
 
 #include <QDir>
 #include <QPluginLoader>
@@ -134,8 +135,17 @@ bool ComponentRegistry::bindM600(CM600& proxy)
 bool ComponentRegistry::bindZebra(CZebra105& proxy)
 {
     return bind(proxy, QStringLiteral("Zebra"), QStringLiteral("Konnte Zebra105.ocx nicht einbinden!"),
-                [](const QString& name) -> std::unique_ptr<ZebraComponent> {
-                    return name == kSim ? std::make_unique<SimZebra>() : nullptr;
+                [this](const QString& name) -> std::unique_ptr<ZebraComponent> {
+                    if (name == kSim)
+                        return std::make_unique<SimZebra>(context.labelPng, context.labelPngFolder);
+                    // The real printers print what the station's label layout makes.
+                    if (!context.labelZpl)
+                        return nullptr;
+                    if (name == QLatin1String("zpl-serial"))
+                        return ZplLabelPrinter::Serial(context.serialDevice, context.labelZpl);
+                    if (name == QLatin1String("zpl-tcp"))
+                        return ZplLabelPrinter::Tcp(context.labelHost, context.labelPort, context.labelZpl);
+                    return nullptr;
                 });
 }
 

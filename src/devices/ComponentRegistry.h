@@ -1,8 +1,9 @@
 #pragma once
 // Binds each proxy to the implementation that the "Components" settings section names
 // (keys Scanner, Simatic, M600, Zebra, Relais, Apci, IPTalk). Built in: "sim" for every
-// component, "serial" for the scanner, "tcp" for the IP link, "modbus" for the PLC link,
-// the relay card and the I/O board (Modbus TCP, see DeviceContext::modbus); "none" (or
+// component, "serial" for the scanner, "tcp" for the IP link, "zpl-serial" and "zpl-tcp"
+// for the label printer (given the context's labelZpl), "modbus" for the PLC link, the
+// relay card and the I/O board (Modbus TCP, see DeviceContext::modbus); "none" (or
 // nothing) leaves the component out without a message. Any other name is a Qt plugin file
 // of that name in the plugin folder whose root object implements the component's factory
 // interface. When that fails, the component's "Konnte … nicht einbinden!" text goes to the

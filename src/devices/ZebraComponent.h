@@ -1,5 +1,7 @@
 #pragma once
-// The label printer component. It sends no notifications.
+// The label printer component. Its one notification, PortFailure, tells the station in German
+// why labels do not reach the printer (port gone, printer not reachable or not taking data, a
+// label given up); the station keeps running either way.
 #include "ComponentFactory.h"
 #include "InkJetParams.h"
 #include "ProductionRecord.h"
@@ -23,6 +25,9 @@ public:
     virtual void ClosePort() = 0;
     virtual int16_t PalletChange() = 0;
     virtual QString AboutBox() const = 0;
+
+signals:
+    void PortFailure(const QString& text);
 };
 
 using ZebraFactory = ComponentFactory<ZebraComponent>;

@@ -131,6 +131,12 @@ QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::Gen
 
 QString LoadSettings(CSettings& settings, InkJetParams& inkjet, SettingsStore& store)
 {
+    const QString readError = ReadSettings(settings, inkjet, store);
+    return firstError(readError, store.commit());
+}
+
+QString ReadSettings(CSettings& settings, InkJetParams& inkjet, SettingsStore& store)
+{
     const QString readError = store.reload();
     const std::vector<SettingsEntry> table = settingsTable(settings, inkjet);
 
@@ -153,8 +159,7 @@ QString LoadSettings(CSettings& settings, InkJetParams& inkjet, SettingsStore& s
         readEntry(store, e);
     }
     inkjet.machine.machineNumber = settings.AppNr;
-
-    return firstError(readError, store.commit());
+    return readError;
 }
 
 QString SaveSettings(CSettings& settings, SettingsStore& store)

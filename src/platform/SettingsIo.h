@@ -20,6 +20,9 @@ QString dataHome();
 // "TessanoID" default is the AppNr just loaded), then the InkJetParams defaults, the
 // "InkJet" section and the station's machine number.
 QString LoadSettings(CSettings& settings, InkJetParams& inkjet, SettingsStore& store);
+// The same values as LoadSettings, but the file stays as it is: what start-up would write
+// back stays in the store's memory. For showing the effective settings.
+QString ReadSettings(CSettings& settings, InkJetParams& inkjet, SettingsStore& store);
 // The main sections. The label-printer keys and the hand-kept sections are written only
 // when missing. A plain-text password is written as a hash, which the field then holds.
 QString SaveSettings(CSettings& settings, SettingsStore& store);

@@ -22,3 +22,13 @@ void TicketSurface::Box(int x1, int y1, int x2, int y2)
     Line(x1, y2, x2, y2);
     Line(x1, y2, x1, y1);
 }
+
+QSize TicketSurface::TextIn(int left, int right, int y, const QString& text, const TicketFont& font, TextAlign align)
+{
+    int x = left;
+    if (align != TextAlign::Left) {
+        const int free = right - left - Measure(text, font).width();
+        x += align == TextAlign::Center ? free / 2 : free;
+    }
+    return Text(x, y, text, font);
+}

@@ -20,6 +20,9 @@ struct TicketRect {
     friend bool operator==(const TicketRect&, const TicketRect&) = default;
 };
 
+// Where a text sits between the two edges given to TicketSurface::TextIn.
+enum class TextAlign { Left, Center, Right };
+
 // The ticket's two barcode kinds, by the codes the ticket has always used.
 enum class BarcodeSymbology {
     Code25 = 25,  // interleaved 2 of 5: an even number of digits
@@ -46,6 +49,11 @@ public:
     virtual void Box(int x1, int y1, int x2, int y2);
     // Draws `data` in the symbology, fitted into the rectangle.
     virtual void Barcode(BarcodeSymbology symbology, const QByteArray& data, const TicketRect& rect) = 0;
+    // Draws the text like Text, placed between `left` and `right` as `align` says. The text is
+    // expected to fit; it is not cut. Here it is measured and placed with Text; a surface
+    // that can align by itself (a label printer) does so, and its own metric errors then
+    // cannot push a centred or right-aligned text off its place.
+    virtual QSize TextIn(int left, int right, int y, const QString& text, const TicketFont& font, TextAlign align);
 
     static QString DateText(int64_t time);
 };

@@ -92,4 +92,11 @@ public:
     std::string serialDevice(int port) const;
     // Implementation named for `component` ("Scanner", "Database", ...), empty if none.
     std::string component(std::string_view name) const;
+
+    // "Label": the network label printer ("zpl-tcp"), the printer's resolution, and the folder
+    // where the simulated label printer puts a picture of each label (empty: none).
+    std::string LabelTcpHost;
+    int LabelTcpPort{};
+    int LabelDpi{};
+    std::string LabelPngFolder;
 };

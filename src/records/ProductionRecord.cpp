@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 // reserved272, the paddings and all but the first byte of reserved620 are left as the
@@ -52,8 +53,18 @@ int ProductionRecord::SetCompletionDate(const char* text)
         tm.tm_min = numberAt(text, hourAt + 3, 2);
     }
     tm.tm_isdst = -1;
-    completionDate = static_cast<int32_t>(std::mktime(&tm));
+    const std::time_t secs = std::mktime(&tm);
+    // "01.01.40" is 2040: past the field's end it would wrap into 1904.
+    if (!CompletionDateFits(secs))
+        return 0;
+    completionDate = static_cast<int32_t>(secs);
     return 1;
+}
+
+bool ProductionRecord::CompletionDateFits(long long secondsSince1970)
+{
+    return secondsSince1970 >= std::numeric_limits<int32_t>::min()
+           && secondsSince1970 <= std::numeric_limits<int32_t>::max();
 }
 
 ProductionRecord::Bytes ProductionRecord::encode() const

@@ -17,7 +17,7 @@ struct ProductionRecord {
     int32_t plateFormat2;         // second dimension of the plate format
     int32_t plateFormat1;         // first dimension of the plate format
     int32_t reserved32;
-    int32_t completionDate;       // seconds since 1970 (local calendar values)
+    int32_t completionDate;       // seconds since 1970 (local calendar values); see CompletionDateFits
     int32_t reserved40[4];        // further dates
     char reserved56[16];
     char reserved72[16];
@@ -65,8 +65,14 @@ struct ProductionRecord {
     ProductionRecord();
 
     // Completion date from "DD.MM.YY" or "DD.MM.YYYY", optionally followed by " HH:MM".
-    // Returns 0 and leaves the field unchanged for texts shorter than 8 characters, else 1.
+    // Returns 0 and leaves the field unchanged for texts shorter than 8 characters and for
+    // dates outside the field's range (CompletionDateFits), else 1.
     int SetCompletionDate(const char* text);
+
+    // completionDate is a signed 32-bit count of seconds: it holds 13.12.1901 20:45:52 to
+    // 19.01.2038 03:14:07 UTC. A date outside is refused where it enters, never wrapped.
+    static bool CompletionDateFits(long long secondsSince1970);
+    static constexpr const char* kCompletionDateRange = "13.12.1901 bis 19.01.2038";
 
     static constexpr std::size_t kSize = 980;
     using Bytes = std::array<uint8_t, kSize>;

@@ -29,6 +29,11 @@ SettingsEntry platform(const char* section, const char* key, std::string& field,
     return {Group::Platform, section, key, key, &field, 0, def, flags | E::OnlyWhenAbsent, nullptr};
 }
 
+SettingsEntry platformNum(const char* section, const char* key, int& field, int def)
+{
+    return {Group::Platform, section, key, key, &field, def, "", E::OnlyWhenAbsent, nullptr};
+}
+
 SettingsEntry ink(const char* key, const char* name, SettingsEntry::Field field, int def)
 {
     return {Group::InkJet, "InkJet", key, name, field, def, "", E::NoFlags, nullptr};
@@ -112,6 +117,11 @@ std::vector<SettingsEntry> settingsTable(CSettings& s, InkJetParams& ij)
     t.push_back(ink("Print Delay", "PrintDelay", &ij.PrintDelay, 10));
     t.push_back(ink("BarCode Length", "BarCodeLength", &ij.BarCodeLength, 3));
     t.push_back(ink("Sprühkopf", "SprayHead", &ij.SprayHead, 0));
+
+    t.push_back(platform("Label", "TcpHost", s.LabelTcpHost, ""));
+    t.push_back(platformNum("Label", "TcpPort", s.LabelTcpPort, 9100));
+    t.push_back(platformNum("Label", "Dpi", s.LabelDpi, 203));
+    t.push_back(platform("Label", "PngFolder", s.LabelPngFolder, ""));
 
     // Kept by hand like "Serial" and "Components": the station writes only missing keys.
     const auto modbusText = [&t](const char* key, const char* name, std::string& field, const char* def) {

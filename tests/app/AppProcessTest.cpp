@@ -1,4 +1,6 @@
 // The built program, started as the operator or the desktop would start it.
+#include "CTessanoDoc.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +109,12 @@ TEST_F(AppProcessTest, SecondStartIsRefusedAndTouchesNoSetting)
 TEST_F(AppProcessTest, OpenedDocumentDoesNotReplaceTheConfiguredStateFile)
 {
     const QString document = path("data/linie3.tsn");
+    CPrintList empty;
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string content = CTessanoDoc::Encode(empty);
+    file.write(content.data(), static_cast<qint64>(content.size()));
+    file.close();
     QProcess station;
     start(station, {document});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()) && QFileInfo::exists(settingsFile()), 30000);
@@ -128,6 +136,51 @@ TEST_F(AppProcessTest, TerminationWhileAStartUpQuestionIsOpenEndsTheProgram)
     stop(station);
     EXPECT_EQ(station.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(path("config/Qorm/DirivErr.txt")));
+}
+
+// A misspelt document name ends the start with a message; nothing is written under it.
+TEST_F(AppProcessTest, MissingDocumentEndsTheStartAndWritesNothing)
+{
+    const QString document = path("data/linie33.tsn");
+    QProcess station;
+    start(station, {document});
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(station.exitCode(), 0);
+    const QString output = QString::fromUtf8(station.readAllStandardError());
+    EXPECT_TRUE(output.contains(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(document))) << qPrintable(output);
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    EXPECT_TRUE(QDir(path("state")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(QDir(path("data")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// Usage and version need no display (the platform named here does not exist, so building
+// the application object would end the process) and touch no lock, setting or state.
+TEST_F(AppProcessTest, HelpAndVersionAnswerWithoutStarting)
+{
+    const struct {
+        const char* argument;
+        const char* answer;
+    } cases[] = {
+        {"--help", "Aufruf: tessano"},
+        {"-h", "--demo-seconds S"},
+        {"--version", "Tessano " TESSANO_PROJECT_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess station;
+        QProcessEnvironment env = environment(false);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-display"));
+        station.setProcessEnvironment(env);
+        station.start(QStringLiteral(TESSANO_EXECUTABLE), {QStringLiteral("x.tsn"), QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(station.waitForFinished(30000)) << c.argument;
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit) << c.argument;
+        EXPECT_EQ(station.exitCode(), 0) << c.argument << station.readAllStandardError().constData();
+        const QByteArray out = station.readAllStandardOutput();
+        EXPECT_TRUE(out.contains(c.answer)) << c.argument << ": " << out.constData();
+    }
+    for (const char* dir : {"run", "config", "state", "data"})
+        EXPECT_TRUE(QDir(path(dir)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << dir;
 }
 
 TEST_F(AppProcessTest, RegistrationSwitchesEndWithoutWindowOrSettings)

@@ -54,6 +54,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknownOptionIgnored", {"-style", "x.tsn"}, Registration::None, false, "x.tsn", kNone, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+TEST(CommandLineInfo, HelpAndVersionAreRecognisedAmongOtherArguments)
+{
+    using Info = CommandLine::Info;
+    const struct {
+        std::vector<const char*> args;
+        Info info;
+    } cases[] = {
+        {{}, Info::None},
+        {{"--help"}, Info::Help},
+        {{"-h"}, Info::Help},
+        {{"-?"}, Info::Help},
+        {{"--version"}, Info::Version},
+        {{"x.tsn", "--config", "/etc/t.ini", "--version"}, Info::Version},
+        {{"--version", "--help"}, Info::Version},  // the first decides
+        {{"--helpme", "-help", "/help", "--Version"}, Info::None},
+        {{"--config", "--help"}, Info::None},  // the file named --help
+    };
+    for (const auto& c : cases) {
+        QStringList args{QStringLiteral("tessano")};
+        for (const char* a : c.args)
+            args << QString::fromUtf8(a);
+        EXPECT_EQ(CommandLine::parse(args).info(), c.info) << args.join(u' ').toStdString();
+    }
+}
+
 struct DemoCase {
     const char* name;
     std::vector<const char*> args;

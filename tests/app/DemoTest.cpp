@@ -57,6 +57,7 @@ TEST_F(DemoFolderTest, SettingsMakeASimulatedStationAndKeepOtherKeys)
     EXPECT_EQ(settings.component("Database"), "sqlite");
     EXPECT_EQ(QString::fromStdString(settings.SavePath), folder.stateFile());
     EXPECT_EQ(QString::fromStdString(settings.PdfFolder), folder.ticketFolder());
+    EXPECT_EQ(QString::fromStdString(settings.LabelPngFolder), folder.labelFolder());
     EXPECT_EQ(QString::fromStdString(settings.DefaultDB), DemoFolder::databaseName());
     EXPECT_TRUE(QDir(folder.ticketFolder()).exists());
 }

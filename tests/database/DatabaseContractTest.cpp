@@ -5,12 +5,16 @@
 #include "JobCsvImport.h"
 #include "Latin1.h"
 #include "PostgresDatabase.h"
+#include "RawConnection.h"
+#include "Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -85,6 +89,28 @@ CPrintList palletOf(int entries, int firstQuarter)
     list.entryCount = entries;
     list.lastSequenceNo = entries;
     return list;
+}
+
+CPrintList keyed(CPrintList list, uint8_t seed)
+{
+    CPrintList::HandOverId id{};
+    for (std::size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<uint8_t>(seed * (i + 1));
+    EXPECT_TRUE(list.setHandOverId(id));
+    return list;
+}
+
+// A pallet row as another station's program writes it, under a fixed number.
+std::string palletRow(int number, const std::string& key)
+{
+    return "INSERT INTO pallets (pallet_number, job_number, machine_number, stack_index, station_mark,"
+           " packages_per_pallet, plates_per_package, format1, format2, article_number, article_text,"
+           " connection_code, ticket_title, ticket_footer, handed_over, last_sequence_no, entry_count,"
+           " stored_at"
+           + std::string(key.empty() ? "" : ", hand_over_key") + ") VALUES (" + std::to_string(number)
+           + ", 41001, 3, 0, '7', 30, 50, 1030, 790, 'TP-0300-1030', 'Platte', 'AB', '', '', 1, 0, 0,"
+             " '2024-05-16T22:00:00+02:00'"
+           + (key.empty() ? "" : ", '" + key + "'") + ")";
 }
 
 // The login: who is in the users table gets a connection code and maybe the configure
@@ -182,6 +208,42 @@ TEST_P(DatabaseContract, ReadJobFillsJobFieldsAndKeepsThePackage)
     EXPECT_EQ(proxy.ReadJob(unknown), 0);
     EXPECT_EQ(unknown.dbState, 0);
     EXPECT_TRUE(fixedtext::empty(unknown.articleNumber));
+}
+
+// Another program may store a date the record cannot hold: the job is refused with the
+// reason instead of printing a wrapped date on the ticket.
+TEST_P(DatabaseContract, CompletionDateOutsideTheRecordRefusesTheJob)
+{
+    RawConnection other(isSqlite(), isSqlite() ? sqliteFile() : name);
+    const struct {
+        const char* stored;
+        bool refused;
+    } cases[] = {
+        {"2040-01-01 00:00:00", true},
+        {"1901-12-01 12:00:00", true},
+        {"2037-12-31 23:00:00", false},
+    };
+    for (const auto& c : cases) {
+        other.exec(("UPDATE jobs SET completion_date = '" + std::string(c.stored) + "' WHERE job_number = 41001").c_str());
+        ProductionRecord r;
+        r.jobNumber = fixture::kJob;
+        r.completionDate = 4711;
+        if (!c.refused) {
+            ASSERT_EQ(proxy.ReadJob(r), 1) << c.stored;
+            EXPECT_EQ(QDateTime::fromSecsSinceEpoch(r.completionDate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                      QString::fromLatin1(c.stored));
+            continue;
+        }
+        EXPECT_EQ(proxy.ReadJob(r), 0) << c.stored;
+        EXPECT_EQ(r.dbState, 0);
+        EXPECT_EQ(r.completionDate, 4711);
+        EXPECT_EQ(proxy.LastError(),
+                  QStringLiteral("Auftrag 41001: Das Fertigstellungsdatum %1 liegt außerhalb des Bereichs 13.12.1901 bis 19.01.2038.")
+                      .arg(QString::fromLatin1(c.stored)));
+        const short found = proxy.FindJob(r);
+        EXPECT_LT(found, 0) << c.stored;
+        EXPECT_NE(found, IDatabase::kFindJobNotFound) << "the job is there: not 'unknown'";
+    }
 }
 
 TEST_P(DatabaseContract, FindJobSetsBit15ForAnUnknownJob)
@@ -282,6 +344,84 @@ TEST_P(DatabaseContract, StorePrintListNumbersPalletsAndKeepsEveryEntry)
         ASSERT_EQ(got.entries[i].encode(), expected.entries[i].encode()) << "entry " << i;
     EXPECT_EQ(stored[1].entries.size(), 1u);
     EXPECT_TRUE(times[0].startsWith(QStringLiteral("2024-05-17T08:15:00")));
+}
+
+// The process ends after the database has the pallet but before the state file is emptied:
+// the list comes back from the state file and is handed over again at the next print.
+TEST_P(DatabaseContract, KeyedListHandedOverTwiceIsOnePallet)
+{
+    CPrintList first = keyed(palletOf(31, 0), 1);
+    ASSERT_EQ(proxy.StorePrintList(first) & 0xffff, 0) << proxy.LastError().toStdString();
+    ASSERT_GT(first.palletCode, 0);
+    CPrintList again = keyed(palletOf(31, 0), 1);  // palletCode 0, as loaded from the file
+    ASSERT_EQ(proxy.StorePrintList(again) & 0xffff, 0) << proxy.LastError().toStdString();
+    EXPECT_EQ(again.palletCode, first.palletCode);
+
+    CPrintList second = keyed(palletOf(5, 40), 2);
+    CPrintList third = keyed(palletOf(5, 60), 3);
+    ASSERT_EQ(proxy.StorePrintList(second) & 0xffff, 0);
+    ASSERT_EQ(proxy.StorePrintList(third) & 0xffff, 0);
+    EXPECT_EQ(second.palletCode, first.palletCode + 1);
+    EXPECT_EQ(third.palletCode, first.palletCode + 2);
+
+    // Without a key, as before: every hand-over is a pallet of its own.
+    CPrintList plain = palletOf(2, 80);
+    CPrintList plainAgain = palletOf(2, 80);
+    ASSERT_EQ(proxy.StorePrintList(plain) & 0xffff, 0);
+    ASSERT_EQ(proxy.StorePrintList(plainAgain) & 0xffff, 0);
+    EXPECT_EQ(plainAgain.palletCode, plain.palletCode + 1);
+
+    std::vector<CPrintList> stored;
+    ASSERT_TRUE(admin->ReadPallets([&](const CPrintList& l, const QString&) { stored.push_back(l); }));
+    ASSERT_EQ(stored.size(), 5u);
+    std::size_t entries = 0;
+    for (const CPrintList& l : stored)
+        entries += l.entries.size();
+    EXPECT_EQ(entries, 31u + 5 + 5 + 2 + 2);
+    EXPECT_EQ(stored[0].handOverKey(), first.handOverKey());
+    EXPECT_EQ(stored[2].handOverKey(), third.handOverKey());
+    EXPECT_FALSE(stored[3].hasHandOverId());
+}
+
+// Two connections hand the same list over at once (a station and its restarted self, or a
+// retry racing the first attempt): the unique key lets one pallet in, and the other
+// hand-over reports that pallet's number.
+TEST_P(DatabaseContract, SameKeyFromTwoConnectionsAtOnceIsOnePallet)
+{
+    CPrintList list = keyed(palletOf(30, 0), 7);
+    const std::string key = list.handOverKey();
+    RawConnection other(isSqlite(), isSqlite() ? sqliteFile() : name);
+    ASSERT_TRUE(other.isOpen());
+    other.exec(isSqlite() ? "BEGIN IMMEDIATE" : "BEGIN");
+    other.exec(palletRow(900, key).c_str());
+
+    DatabaseFactory::Options options;
+    options.dataDir = dir.path() + QStringLiteral("/db");
+    options.clock = &clock;
+    options.sqliteBusyTimeoutMs = 20000;  // waits for the other's commit instead of giving up
+    const std::unique_ptr<SqlDatabase> station = DatabaseFactory(options).CreateSql(QString::fromLatin1(GetParam()));
+    station->SetDatabaseName(name);
+    ASSERT_EQ(station->OpenDirect(false), IDatabase::StatusConnected) << station->LastError().toStdString();
+
+    short result = 1;
+    std::thread handOver([&] { result = station->StorePrintList(list); });
+    // PostgreSQL: the station's insert waits on the other's uncommitted key. SQLite lets no
+    // second writer in at all, so the station waits at the start of its transaction.
+    if (isSqlite()) {
+        QThread::msleep(200);
+    } else {
+        for (int i = 0; i < 1000 && other.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                                " AND wait_event_type = 'Lock'") == QLatin1String("0");
+             ++i)
+            QThread::msleep(10);
+    }
+    other.exec("COMMIT");
+    handOver.join();
+    EXPECT_EQ(result, 0) << station->LastError().toStdString();
+    EXPECT_EQ(list.palletCode, 900);
+    EXPECT_EQ(other.exec(("SELECT count(*) FROM pallets WHERE hand_over_key = '" + key + "'").c_str()),
+              QStringLiteral("1"));
+    EXPECT_EQ(other.exec("SELECT count(*) FROM pallet_entries"), QStringLiteral("0"));
 }
 
 TEST_P(DatabaseContract, StationTableCountAndRecord)
@@ -392,10 +532,10 @@ TEST_P(DatabaseContract, BadDatabaseNamesFailWithStatusAndTouchNothing)
 
 TEST_P(DatabaseContract, JobImportWithABadRowImportsNothing)
 {
-    const QByteArray bad = "jobNumber;articleNumber;plateFormat1;completionDate\n"
-                           "42001;TP-0300-1030;1030;05.03.2031 14:30\n"
-                           "42002;TP-0300-1030;745;\n"
-                           "42003;TP-0300-1030;breit;\n";
+    const QByteArray bad = "jobNumber;articleNumber;plateFormat1;completionDate;platesPerPackage;packagesPerPallet\n"
+                           "42001;TP-0300-1030;1030;05.03.2031 14:30;50;30\n"
+                           "42002;TP-0300-1030;745;;50;30\n"
+                           "42003;TP-0300-1030;breit;;50;30\n";
     const JobCsvImport::Result failed = JobCsvImport::Import(*admin, bad);
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Zeile 4:"))) << failed.error.toStdString();
@@ -413,6 +553,56 @@ TEST_P(DatabaseContract, JobImportWithABadRowImportsNothing)
     EXPECT_EQ(fromFixed(r.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
 }
 
+// An export with a few columns changes those fields of the stored jobs and nothing else.
+TEST_P(DatabaseContract, JobImportWritesOnlyTheColumnsOfTheFile)
+{
+    const JobCsvImport::Result partial = JobCsvImport::Import(
+        *admin, "jobNumber;ticketText1;productionText\n41001;Kunde: Druckerei Lange;\n");
+    ASSERT_TRUE(partial.ok) << partial.error.toStdString();
+    EXPECT_EQ(partial.created, 0);
+    ProductionRecord r;
+    r.jobNumber = fixture::kJob;
+    ASSERT_EQ(proxy.ReadJob(r), 1);
+    ProductionRecord expected = fixture::job41001();
+    toFixed(expected.ticketText1, QStringLiteral("Kunde: Druckerei Lange"));
+    toFixed(expected.productionText, QString());  // named with an empty cell: emptied
+    EXPECT_EQ(fromFixed(r.ticketText1), fromFixed(expected.ticketText1));
+    EXPECT_EQ(fromFixed(r.productionText), QString());
+    EXPECT_EQ(r.platesPerPackage, expected.platesPerPackage);
+    EXPECT_EQ(r.packagesPerPallet, expected.packagesPerPallet);
+    EXPECT_EQ(r.completionDate, expected.completionDate);
+    EXPECT_EQ(r.plateFormat1, expected.plateFormat1);
+    EXPECT_EQ(r.shelfLife, expected.shelfLife);
+    EXPECT_EQ(r.shelfLifeUnit, expected.shelfLifeUnit);
+    EXPECT_EQ(fromFixed(r.articleNumber), fromFixed(expected.articleNumber));
+    EXPECT_EQ(fromFixed(r.processOrder), fromFixed(expected.processOrder));
+    EXPECT_EQ(fromFixed(r.columnTexts[4]), fromFixed(expected.columnTexts[4]));
+
+    // A new job among known ones: it needs its article and packing figures; the whole file
+    // is refused when it lacks them, the known job included.
+    const JobCsvImport::Result refused = JobCsvImport::Import(
+        *admin, "jobNumber;articleNumber;platesPerPackage\n41001;TP-0300-1030;40\n42010;TP-0300-1030;40\n");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, QStringLiteral("Zeile 3: Der Auftrag 42010 ist neu; dafür fehlt die Spalte packagesPerPallet."));
+    ASSERT_EQ(proxy.ReadJob(r), 1);
+    EXPECT_EQ(r.platesPerPackage, 50);
+
+    const JobCsvImport::Result added = JobCsvImport::Import(
+        *admin, "jobNumber;articleNumber;platesPerPackage;packagesPerPallet\n42010;TP-0300-1030;40;25\n");
+    ASSERT_TRUE(added.ok) << added.error.toStdString();
+    EXPECT_EQ(added.created, 1);
+    ProductionRecord fresh;
+    fresh.jobNumber = 42010;
+    ASSERT_EQ(proxy.ReadJob(fresh), 1);
+    EXPECT_EQ(fresh.platesPerPackage, 40);
+    EXPECT_EQ(fresh.packagesPerPallet, 25);
+    EXPECT_EQ(fresh.completionDate, 0);  // defaults for what the file leaves out
+    EXPECT_EQ(fresh.shelfLifeUnit, 'D');
+    EXPECT_TRUE(fixedtext::empty(fresh.ticketText1));
+    // Its text comes from the article master, as for any job without one.
+    EXPECT_EQ(fromFixed(fresh.articleText), QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790"));
+}
+
 TEST_P(DatabaseContract, JobNumbersAreListedInOrderUpToTheLimit)
 {
     ProductionRecord later = fixture::job41001();
@@ -428,5 +618,82 @@ TEST_P(DatabaseContract, JobNumbersAreListedInOrderUpToTheLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, TESSANO_BACKENDS);
+
+// A database set up by the previous program: no hand-over key, and on PostgreSQL the
+// counter row for pallet numbers. Opening it brings it up, once, keeping its pallets.
+class DatabaseUpgrade : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        admin = factory.CreateSql(QString::fromLatin1(GetParam()));
+        admin->SetDatabaseName(name);
+        ASSERT_EQ(admin->OpenDirect(true), IDatabase::StatusConnected) << admin->LastError().toStdString();
+        old = std::make_unique<RawConnection>(isSqlite(), isSqlite() ? sqliteFile() : name);
+        ASSERT_TRUE(old->isOpen());
+        for (const char* sql : Schema::createStatements())
+            old->exec(sql);
+        old->exec(palletRow(41, {}).c_str());
+        old->exec("UPDATE pallet_sequence SET last_number = 41 WHERE id = 1");
+        proxy.Bind(make());
+    }
+
+    std::unique_ptr<RawConnection> old;
+    CDB_OBJs proxy;
+};
+
+TEST_P(DatabaseUpgrade, OldDatabaseGetsTheKeyAndKeepsNumbering)
+{
+    ASSERT_EQ(old->exec("SELECT version FROM schema_info"), QStringLiteral("1"));
+    ASSERT_EQ(connect(proxy), IDatabase::StatusConnected) << proxy.LastError().toStdString();
+    EXPECT_EQ(old->exec("SELECT version FROM schema_info"), QStringLiteral("2"));
+
+    CPrintList first = keyed(palletOf(3, 0), 5);
+    ASSERT_EQ(proxy.StorePrintList(first) & 0xffff, 0) << proxy.LastError().toStdString();
+    EXPECT_EQ(first.palletCode, 42);
+    CPrintList again = keyed(palletOf(3, 0), 5);
+    ASSERT_EQ(proxy.StorePrintList(again) & 0xffff, 0);
+    EXPECT_EQ(again.palletCode, 42);
+
+    int expectedNext = 43;
+    if (!isSqlite()) {
+        // A station still running the previous program takes its number from the counter row.
+        EXPECT_EQ(old->exec("UPDATE pallet_sequence SET last_number = last_number + 1 WHERE id = 1"
+                            " RETURNING last_number"),
+                  QStringLiteral("43"));
+        expectedNext = 44;
+    }
+    CPrintList next = keyed(palletOf(1, 0), 6);
+    ASSERT_EQ(proxy.StorePrintList(next) & 0xffff, 0);
+    EXPECT_EQ(next.palletCode, expectedNext);
+
+    // Opening again, or setting up again, changes nothing more.
+    ASSERT_EQ(connect(proxy), IDatabase::StatusConnected) << proxy.LastError().toStdString();
+    ASSERT_TRUE(admin->InitSchema()) << admin->LastError().toStdString();
+    EXPECT_EQ(old->exec("SELECT version FROM schema_info"), QStringLiteral("2"));
+    CPrintList later = keyed(palletOf(1, 0), 8);
+    ASSERT_EQ(proxy.StorePrintList(later) & 0xffff, 0);
+    EXPECT_EQ(later.palletCode, expectedNext + 1);
+
+    std::vector<CPrintList> stored;
+    ASSERT_TRUE(admin->ReadPallets([&](const CPrintList& l, const QString&) { stored.push_back(l); }));
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].palletCode, 41);
+    EXPECT_FALSE(stored[0].hasHandOverId());
+    EXPECT_EQ(stored[1].handOverKey(), first.handOverKey());
+}
+
+// A newer schema than this program knows is left alone.
+TEST_P(DatabaseUpgrade, NewerSchemaIsRefused)
+{
+    old->exec("UPDATE schema_info SET version = 3 WHERE id = 1");
+    EXPECT_EQ(connect(proxy), IDatabase::StatusNoSchema);
+    EXPECT_FALSE(admin->UpgradeSchema());
+    EXPECT_EQ(old->exec("SELECT version FROM schema_info"), QStringLiteral("3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseUpgrade, TESSANO_BACKENDS);
 
 } // namespace

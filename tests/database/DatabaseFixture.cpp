@@ -3,6 +3,7 @@
 #include "Latin1.h"
 #include "PostgresDatabase.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <libpq-fe.h>
@@ -130,6 +131,11 @@ void DatabaseFixture::TearDown()
         QString error;
         EXPECT_TRUE(PostgresDatabase::DropDatabase(name, error)) << error.toStdString();
     }
+}
+
+QString DatabaseFixture::sqliteFile() const
+{
+    return QDir(dir.path() + QStringLiteral("/db")).filePath(name + QStringLiteral(".sqlite"));
 }
 
 void DatabaseFixture::createDatabase(bool withUser)

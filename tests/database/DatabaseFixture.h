@@ -48,6 +48,8 @@ protected:
     long connect(CDB_OBJs& proxy, const QString& dbName);
     long connect(CDB_OBJs& proxy) { return connect(proxy, name); }
     std::unique_ptr<IDatabase> make() { return factory.Create(QString::fromLatin1(GetParam())); }
+    // The SQLite file of the database `name`.
+    QString sqliteFile() const;
 
     QTemporaryDir dir;
     FixedClock clock;

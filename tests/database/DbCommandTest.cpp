@@ -69,6 +69,9 @@ TEST_F(DbCommand, DemoGivesAStationThatConnectsAndStoresPallets)
 
     CPrintList list;
     list.jobNumber = 41001;
+    CPrintList::HandOverId id{};
+    id[15] = 0x2A;
+    ASSERT_TRUE(list.setHandOverId(id));
     BarcodeFields e;
     e.jobNumber = 41001;
     e.day = 17;
@@ -83,6 +86,7 @@ TEST_F(DbCommand, DemoGivesAStationThatConnectsAndStoresPallets)
     const QJsonObject pallet = pallets[0].toObject();
     EXPECT_EQ(pallet[QStringLiteral("palletCode")].toInt(), list.palletCode);
     EXPECT_EQ(pallet[QStringLiteral("jobNumber")].toInt(), 41001);
+    EXPECT_EQ(pallet[QStringLiteral("handOverKey")].toString(), QStringLiteral("0000000000000000000000000000002a"));
     const QJsonArray entries = pallet[QStringLiteral("entries")].toArray();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1].toObject()[QStringLiteral("batch")].toString(), QStringLiteral("C240517001"));
@@ -91,16 +95,20 @@ TEST_F(DbCommand, DemoGivesAStationThatConnectsAndStoresPallets)
 TEST_F(DbCommand, ImportWithABadRowNamesTheLineAndImportsNothing)
 {
     ASSERT_EQ(run({QStringLiteral("init")}), 0) << errText.toStdString();
-    const QString bad = writeFile("auftraege.csv", "jobNumber;articleText\n"
-                                                   "50001;Thermoplatte\n"
-                                                   "50002;Thermoplatte\n"
-                                                   "x;Thermoplatte\n");
+    const QString bad = writeFile("auftraege.csv", "jobNumber;articleNumber;articleText;platesPerPackage;packagesPerPallet\n"
+                                                   "50001;TP-1;Thermoplatte;50;30\n"
+                                                   "50002;TP-1;Thermoplatte;50;30\n"
+                                                   "x;TP-1;Thermoplatte;50;30\n");
     EXPECT_EQ(run({QStringLiteral("import-jobs"), bad}), 1);
     EXPECT_TRUE(errText.contains(QStringLiteral("Zeile 4:"))) << errText.toStdString();
     EXPECT_TRUE(errText.contains(QStringLiteral("Es wurde nichts importiert."))) << errText.toStdString();
-    const QString good = writeFile("gut.csv", "jobNumber;articleText\n50001;Thermoplatte\n");
+    const QString good = writeFile("gut.csv", "jobNumber;articleNumber;articleText;platesPerPackage;packagesPerPallet\n"
+                                              "50001;TP-1;Thermoplatte;50;30\n");
     EXPECT_EQ(run({QStringLiteral("import-jobs"), good}), 0) << errText.toStdString();
-    EXPECT_TRUE(outText.contains(QStringLiteral("1 Aufträge importiert"))) << outText.toStdString();
+    EXPECT_TRUE(outText.contains(QStringLiteral("1 Aufträge importiert (1 neu, 0 geändert)"))) << outText.toStdString();
+    const QString text = writeFile("text.csv", "jobNumber;articleText\n50001;Thermoplatte gummiert\n");
+    EXPECT_EQ(run({QStringLiteral("import-jobs"), text}), 0) << errText.toStdString();
+    EXPECT_TRUE(outText.contains(QStringLiteral("1 Aufträge importiert (0 neu, 1 geändert)"))) << outText.toStdString();
 }
 
 TEST_F(DbCommand, RefusesBadCallsAndBadNamesWithoutTouchingFiles)

@@ -16,7 +16,7 @@ namespace {
 JobCsvImport::Result parse(const QByteArray& data, std::vector<ProductionRecord>* jobs = nullptr,
                            std::vector<int>* lines = nullptr)
 {
-    return JobCsvImport::Parse(data, [&](const ProductionRecord& job, int line, QString&) {
+    return JobCsvImport::Parse(data, [&](const ProductionRecord& job, const JobCsvImport::Fields&, int line, QString&) {
         if (jobs)
             jobs->push_back(job);
         if (lines)
@@ -48,6 +48,16 @@ TEST(JobCsvImport, ReadsQuotedFieldsUmlautsAndBothDateForms)
     EXPECT_EQ(jobs[1].platesPerPackage, 0);
 }
 
+TEST(JobCsvImport, DatesAtBothEndsOfTheRangeAreKept)
+{
+    std::vector<ProductionRecord> jobs;
+    const auto result = parse("jobNumber;completionDate\n1;15.12.1901\n2;18.01.2038 23:59\n", &jobs);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].completionDate, QDateTime(QDate(1901, 12, 15), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(jobs[1].completionDate, QDateTime(QDate(2038, 1, 18), QTime(23, 59)).toSecsSinceEpoch());
+}
+
 TEST(JobCsvImport, CommaSeparatedWhenTheHeaderHasNoSemicolon)
 {
     std::vector<ProductionRecord> jobs;
@@ -74,7 +84,7 @@ TEST_P(JobCsvBadRow, IsRefusedNamingItsLine)
 {
     const BadCase& c = GetParam();
     int seen = 0;
-    const auto result = JobCsvImport::Parse(QByteArray(c.csv), [&](const ProductionRecord&, int, QString&) {
+    const auto result = JobCsvImport::Parse(QByteArray(c.csv), [&](const ProductionRecord&, const JobCsvImport::Fields&, int, QString&) {
         ++seen;
         return true;
     });
@@ -97,7 +107,8 @@ const BadCase kBadCases[] = {
     {"not Latin-1", "jobNumber;articleText\n1;Platte \xE2\x82\xAC\n", "Zeile 2:", "articleText"},
     {"not UTF-8", "jobNumber;articleText\n1;Gr\xF6\xDF" "e\n", "Zeile 2:", "UTF-8"},
     {"bad date", "jobNumber;completionDate\n1;31.02.2031\n", "Zeile 2:", "Datum"},
-    {"date past 2038", "jobNumber;completionDate\n1;01.01.2040\n", "Zeile 2:", "2038"},
+    {"date past 2038", "jobNumber;completionDate\n1;01.01.2040\n", "Zeile 2:", "13.12.1901 bis 19.01.2038"},
+    {"date before 1902", "jobNumber;completionDate\n1;1901-12-12\n", "Zeile 2:", "13.12.1901 bis 19.01.2038"},
     {"bad unit", "jobNumber;shelfLifeUnit\n1;Wochen\n", "Zeile 2:", "Einheit"},
     {"job twice", "jobNumber\n5\n6\n5\n", "Zeile 4:", "Zeile 2"},
     {"open quote", "jobNumber;articleText\n1;ok\n2;\"offen\n3;x\n", "Zeile 3:", "nicht geschlossen"},

@@ -20,6 +20,7 @@
 #include "SimSimatic.h"
 #include "SimZebra.h"
 #include "TcpIPTalk.h"
+#include "ZplLabelPrinter.h"
 
 #include <QSignalSpy>
 
@@ -187,6 +188,38 @@ TEST_F(Registry, LoadsAPluginByNameAndRelaysItsNotifications)
     CZebra105 zebra;
     EXPECT_FALSE(registry.bindZebra(zebra));
     EXPECT_EQ(reports, QStringList{QStringLiteral("Konnte Zebra105.ocx nicht einbinden!")});
+}
+
+TEST_F(Registry, RealLabelPrintersPrintTheStationsLabelOrAreNotBound)
+{
+    struct Case {
+        const char* name;
+        bool withLabel;
+        bool real;   // a ZplLabelPrinter
+        bool bound;
+    };
+    const Case cases[] = {
+        {"zpl-serial", true, true, true},
+        {"zpl-tcp", true, true, true},
+        {"sim", true, false, true},
+        {"zpl-serial", false, false, false},  // nothing to print: reported like a missing one
+        {"zpl-tcp", false, false, false},
+        {"sim", false, false, true},
+        {"zpl", true, false, false},
+    };
+    for (const Case& c : cases) {
+        DeviceContext context;
+        context.timers = &timers;
+        if (c.withLabel)
+            context.labelZpl = [](const MachineRecord&, const ProductionRecord&, int16_t, int16_t) { return QByteArray("^XA^XZ"); };
+        ComponentRegistry registry({{QStringLiteral("Zebra"), QString::fromLatin1(c.name)}}, QString(), context,
+                                   [this](const QString& text) { reports << text; });
+        reports.clear();
+        CZebra105 zebra;
+        EXPECT_EQ(registry.bindZebra(zebra), c.bound) << c.name << c.withLabel;
+        EXPECT_EQ(qobject_cast<ZplLabelPrinter*>(zebra.component()) != nullptr, c.real) << c.name << c.withLabel;
+        EXPECT_EQ(reports, c.bound ? QStringList() : QStringList{QStringLiteral("Konnte Zebra105.ocx nicht einbinden!")});
+    }
 }
 
 TEST_F(Registry, WithoutPluginFolderOnlyBuiltInsBind)

@@ -7,7 +7,10 @@
 #include "SimScanner.h"
 #include "SimZebra.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,66 @@ TEST(SimCallLog, RecordsEveryCallWithItsArguments)
                            QStringLiteral("OpenPort(3, 9600, 1, 8)"),
                            QStringLiteral("PrintLabel(Linie 12, 240305240701234, 2, 10)"),
                            QStringLiteral("ClosePort()")}));
+}
+
+TEST(SimZebraPictures, EachPrintedLabelBecomesAPictureInTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Labels"));  // made when first needed
+    QStringList drawn;
+    SimZebra zebra(
+        [&drawn](const MachineRecord&, const ProductionRecord& record, int16_t typeCode) {
+            drawn << QStringLiteral("%1/%2").arg(QString::fromLatin1(record.barcode.codeText)).arg(typeCode);
+            return QByteArray("\x89PNG-") + record.barcode.codeText;
+        },
+        folder);
+    MachineRecord machine;
+    ProductionRecord record;
+    fixedtext::set(record.barcode.codeText, "240305400314100256");
+    EXPECT_EQ(zebra.PrintLabel(machine, record, 1, 2), 1);  // port closed: no label, no picture
+    EXPECT_FALSE(QDir(folder).exists());
+    ASSERT_EQ(zebra.OpenPort(3, 9600, 1, 8), 0);
+    EXPECT_EQ(zebra.PrintLabel(machine, record, 5, 10), 0);
+    EXPECT_EQ(zebra.PrintLabel(machine, record, 1, 2), 0);  // the same package again (a batch label)
+    fixedtext::set(record.barcode.codeText, "../../etc/x y");    // never a path
+    EXPECT_EQ(zebra.PrintLabel(machine, record, 1, 2), 0);
+    zebra.ClosePort();
+
+    EXPECT_EQ(zebra.labelCount(), 7);
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("240305400314100256/10"), QStringLiteral("240305400314100256/2"),
+                                  QStringLiteral("../../etc/x y/2")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Etikett_240305400314100256.png"), QStringLiteral("Etikett_240305400314100256_2.png"),
+                           QStringLiteral("Etikett_______etc_x_y.png")}));
+    QFile first(QDir(folder).filePath(QStringLiteral("Etikett_240305400314100256.png")));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("\x89PNG-240305400314100256"));
+    EXPECT_EQ(zebra.lastPicture(), QDir(folder).filePath(QStringLiteral("Etikett_______etc_x_y.png")));
+}
+
+TEST(SimZebraPictures, NoFolderOrAnUnwritableOneCostsOnlyThePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    int pictures = 0;
+    const auto png = [&pictures](const MachineRecord&, const ProductionRecord&, int16_t) {
+        ++pictures;
+        return QByteArray("png");
+    };
+    for (const QString& folder : {QString(), dir.filePath(QStringLiteral("file/Labels"))}) {
+        SimZebra zebra(png, folder);
+        MachineRecord machine;
+        ProductionRecord record;
+        ASSERT_EQ(zebra.OpenPort(1, 9600, 1, 8), 0);
+        EXPECT_EQ(zebra.PrintLabel(machine, record, 1, 2), 0);
+        EXPECT_EQ(zebra.labelCount(), 1);
+        EXPECT_TRUE(zebra.lastPicture().isEmpty());
+    }
+    EXPECT_EQ(pictures, 1);  // no folder: not even drawn
 }
 
 TEST(SimCallLog, KeepsOnlyTheNewestCalls)

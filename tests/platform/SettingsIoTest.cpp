@@ -154,6 +154,12 @@ Database=sqlite
 Printer=
 PdfFolder=@HOME@/data/Qorm/Tessano/Tickets
 
+[Label]
+TcpHost=
+TcpPort=9100
+Dpi=203
+PngFolder=
+
 [Modbus]
 PLC Host=192.168.10.30
 PLC Port=502
@@ -238,11 +244,14 @@ TEST_F(SettingsIoTest, MissingMarkersAndNonNumbersTakeTheDefaultAndAreWrittenBac
         {"Network", "DefaultDB", "-1", "BARCODE"},
         {"InkJet", "BarCode Height", "-1", "100"},
         {"InkJet", "Plate Speed", "x", "10"},
+        {"Label", "TcpPort", "-1", "9100"},
+        {"Label", "Dpi", "", "203"},
         // Values, not markers: taken as they are, without range checks.
         {"Ports", "EtiketPort", "-2", "-2"},
         {"Flags", "RelaisType", "9", "9"},
         {"Network", "DefaultDB", "", ""},
         {"Network", "RemoteIP", "-1.0", "-1.0"},
+        {"Label", "TcpHost", "drucker-3.halle-b", "drucker-3.halle-b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.inFile);
@@ -313,7 +322,7 @@ TEST_F(SettingsIoTest, SavingWritesMissingKeysInTheStationsOrder)
     const IniFile& ini = store.document();
     EXPECT_EQ(ini.sections(), (QStringList{q("Ports"), q("Flags"), q("Words"), q("Scanner"), q("Paths"),
                                            q("Printers"), q("Network"), q("Serial"), q("Components"),
-                                           q("Print"), q("Modbus"), q("InkJet")}));
+                                           q("Print"), q("Label"), q("Modbus"), q("InkJet")}));
     EXPECT_EQ(ini.keys(q("Flags")),
               (QStringList{q("UseCheckSum"), q("UseUNR"), q("AppType"), q("RelaisType"), q("AppNr"),
                            q("TessanoID"), q("ZebraDrucker"), q("Ableger2"), q("Sichtbare Pakete"),

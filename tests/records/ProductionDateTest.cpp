@@ -70,6 +70,34 @@ TEST_F(CompletionDate, ShortTextIsRefusedAndLeavesTheField)
     EXPECT_EQ(r.SetCompletionDate(nullptr), 0);
 }
 
+// The field is a signed 32-bit count of seconds; past either end a date used to wrap
+// ("01.01.40" became a date in 1904).
+TEST_F(CompletionDate, DatesOutsideTheFieldAreRefusedAndLeaveIt)
+{
+    for (const char* text : {"01.01.40", "01.01.2040", "19.01.2038 05:00", "13.12.1901 21:45", "01.01.1800"}) {
+        ProductionRecord r;
+        r.completionDate = 4711;
+        EXPECT_EQ(r.SetCompletionDate(text), 0) << text;
+        EXPECT_EQ(r.completionDate, 4711) << text;
+    }
+    const struct {
+        const char* text;
+        int32_t expected;
+    } edges[] = {
+        {"19.01.2038 04:14", 2147483640},   // 03:14 UTC, the last minute the field holds
+        {"13.12.1901 21:46", -2147483640},  // 20:46 UTC, the first
+    };
+    for (const auto& c : edges) {
+        ProductionRecord r;
+        EXPECT_EQ(r.SetCompletionDate(c.text), 1) << c.text;
+        EXPECT_EQ(r.completionDate, c.expected) << c.text;
+    }
+    EXPECT_TRUE(ProductionRecord::CompletionDateFits(2147483647LL));
+    EXPECT_FALSE(ProductionRecord::CompletionDateFits(2147483648LL));
+    EXPECT_TRUE(ProductionRecord::CompletionDateFits(-2147483648LL));
+    EXPECT_FALSE(ProductionRecord::CompletionDateFits(-2147483649LL));
+}
+
 TEST(DecodeTimeCode, SplitsThePaddedPlcNumber)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "BarcodeCommand.h"
 #include "CTessanoDoc.h"
 #include "StateCommand.h"
+#include "TicketCommand.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -90,6 +91,32 @@ TEST(CliState, DemoShowAndCheck)
     const CliResult missing = run(runStateCommand, {QStringLiteral("check"), dir.filePath(QStringLiteral("x.tsn"))});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Datei nicht gefunden")));
+}
+
+// A completion date the job record cannot hold is refused before anything is drawn.
+TEST(CliTicket, CompletionDateOutsideTheRecordIsRefused)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("Tessano.tsn"));
+    ASSERT_EQ(run(runStateCommand, {QStringLiteral("demo"), state}).code, 0);
+    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+    const struct {
+        const char* date;  // JSON value
+        const char* message;
+    } cases[] = {
+        {"\"01.01.40\"", "Feld completionDate: 01.01.40 liegt außerhalb des Bereichs 13.12.1901 bis 19.01.2038"},
+        {"\"01.01.2040 06:00\"", "außerhalb des Bereichs 13.12.1901 bis 19.01.2038"},
+        {"3000000000", "Feld completionDate: 3000000000 liegt außerhalb des Bereichs"},
+        {"\"5.3.07\"", "TT.MM.JJJJ [HH:MM] erwartet"},
+    };
+    for (const auto& c : cases) {
+        const QString job = QStringLiteral("{\"jobNumber\": 31415, \"completionDate\": %1}").arg(QString::fromUtf8(c.date));
+        const CliResult result = run(runTicketCommand, {QStringLiteral("render"), QStringLiteral("--state"), state,
+                                                        QStringLiteral("--job"), job, QStringLiteral("--out"), pdf});
+        EXPECT_EQ(result.code, 1) << c.date;
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << c.date << ": " << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
 }
 
 } // namespace

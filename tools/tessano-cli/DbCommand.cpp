@@ -29,7 +29,9 @@ void usage(QTextStream& err)
            "         [--backend sqlite|postgres] [--name NAME] [--data-dir ORDNER]\n"
            "  init         Datenbank und Tabellen anlegen (vorhandene Daten bleiben)\n"
            "  demo         wie init, dann Demodaten schreiben\n"
-           "  import-jobs  Aufträge aus einer CSV-Datei übernehmen (alles oder nichts)\n"
+           "  import-jobs  Aufträge aus einer CSV-Datei übernehmen (alles oder nichts); bei\n"
+           "               vorhandenen Aufträgen nur die Spalten der Datei, neue brauchen\n"
+           "               articleNumber, platesPerPackage und packagesPerPallet\n"
            "  pallets      gespeicherte Paletten als JSON ausgeben\n"
            "PostgreSQL: Server, Benutzer und Passwort wie bei libpq (PG*-Variablen, .pgpass).\n";
 }
@@ -103,6 +105,11 @@ int run(const Call& call, QTextStream& out, QTextStream& err)
         err << db->LastError() << '\n';
         return 1;
     }
+    // A database of an older schema is brought up first, as a station's session would.
+    if (!setUp && !db->UpgradeSchema()) {
+        err << db->LastError() << '\n';
+        return 1;
+    }
     if (setUp) {
         if (!db->InitSchema()) {
             err << "Tabellen konnten nicht angelegt werden: " << db->LastError() << '\n';
@@ -137,7 +144,8 @@ int run(const Call& call, QTextStream& out, QTextStream& err)
             err << call.file << ": " << result.error << "\nEs wurde nichts importiert.\n";
             return 1;
         }
-        out << result.jobs << " Aufträge importiert.\n";
+        out << result.jobs << " Aufträge importiert (" << result.created << " neu, "
+            << result.jobs - result.created << " geändert).\n";
         return 0;
     }
     QJsonArray pallets;

@@ -44,6 +44,7 @@ QJsonObject printListToJson(const CPrintList& list)
         {QStringLiteral("articleNumber"), fromFixed(list.articleNumber)},
         {QStringLiteral("articleText"), fromFixed(list.articleText)},
         {QStringLiteral("connectionCode"), fromFixed(list.connectionCode)},
+        {QStringLiteral("handOverKey"), QString::fromLatin1(list.handOverKey().c_str())},
         {QStringLiteral("entries"), entries},
     };
 }

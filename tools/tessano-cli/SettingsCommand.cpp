@@ -84,7 +84,8 @@ int runSettingsCommand(const QStringList& args, QTextStream& out, QTextStream& e
     CSettings settings;
     InkJetParams inkjet;
     SettingsStore store(settingsFilePath(configOverride));
-    const QString error = LoadSettings(settings, inkjet, store);
+    // Showing changes nothing: keys missing from the file show their defaults.
+    const QString error = ReadSettings(settings, inkjet, store);
 
     QJsonObject json = toJson(settings, inkjet);
     json.insert(QStringLiteral("configFile"), store.path());

@@ -101,14 +101,21 @@ bool jobFromJson(const QJsonObject& json, ProductionRecord& record, QString& err
             else
                 record.packagesPerPallet = n;
         } else if (key == QLatin1String("completionDate")) {
+            const QString outside = QStringLiteral("Feld completionDate: %1 liegt außerhalb des Bereichs %2")
+                                        .arg(value.isString() ? value.toString() : QString::number(value.toDouble(), 'f', 0),
+                                             QString::fromUtf8(ProductionRecord::kCompletionDateRange));
             if (value.isString()) {
                 const QByteArray text = value.toString().toLatin1();
                 if (record.SetCompletionDate(text.constData()) == 0) {
-                    error = QStringLiteral("Feld completionDate: TT.MM.JJJJ [HH:MM] erwartet");
+                    // Long enough to be read: refused for its range.
+                    error = text.size() >= 8 ? outside : QStringLiteral("Feld completionDate: TT.MM.JJJJ [HH:MM] erwartet");
                     return false;
                 }
             } else if (!toInt32(value, record.completionDate)) {
-                error = QStringLiteral("Feld completionDate: Datumstext oder Sekunden erwartet");
+                const double d = value.toDouble();
+                error = value.isDouble() && d == std::floor(d)
+                            ? outside
+                            : QStringLiteral("Feld completionDate: Datumstext oder Sekunden erwartet");
                 return false;
             }
         } else if (key == QLatin1String("shelfLifeUnit")) {

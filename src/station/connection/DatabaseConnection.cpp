@@ -9,6 +9,8 @@
 #include "FormTimers.h"
 #include "FramePort.h"
 #include "InkJetParams.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "Latin1.h"
 #include "MachineControl.h"
 #include "OperatorUi.h"
@@ -148,6 +150,7 @@ bool DatabaseConnection::OnConnectionLost()
     if (lostPromptOpen)
         return false;
     lostPromptOpen = true;
+    JournalEvent(lcDb()).warning(QStringLiteral("Verbindung zur Datenbank verloren"));
     view.ShowMessage(QStringLiteral("Keine Verbindung zur Datenbank!"), QStringLiteral("Datenbank"), msgbox::Stop);
     const bool granted = EmergencyLogin();
     lostPromptOpen = false;
@@ -188,6 +191,7 @@ void DatabaseConnection::OnReconnectTimer()
 
 void DatabaseConnection::OnReconnected()
 {
+    JournalEvent(lcDb()).info(QStringLiteral("Datenbank wieder erreichbar"));
     // Emergency mode ends only when the operator says so; the session serves the waiting
     // pallets either way.
     if (s.emergencyMode
@@ -284,6 +288,7 @@ bool DatabaseConnection::EmergencyLogin()
     articles.LoadArticleMaster();
     articles.LoadVariants();
     s.emergencyMode = true;
+    JournalEvent(lcDb()).warning(QStringLiteral("Notfallmodus"));
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "CAPCI1500.h"
 #include "CRelais.h"
 #include "CSettings.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "StationTypes.h"
 
 namespace {
@@ -26,6 +28,8 @@ MachineControl::Driver MachineControl::driver() const
 
 void MachineControl::HaltMachine()
 {
+    if (driver() != Driver::None)
+        JournalEvent(lcMachine()).info(QStringLiteral("Maschine angehalten"));
     switch (driver()) {
     case Driver::Relais: relais.Halt(); break;
     case Driver::IoBoard: ioBoard.Halt(); break;
@@ -35,6 +39,8 @@ void MachineControl::HaltMachine()
 
 void MachineControl::StopProduction()
 {
+    if (driver() != Driver::None)
+        JournalEvent(lcMachine()).info(QStringLiteral("Produktion gestoppt"));
     switch (driver()) {
     case Driver::Relais: relais.Stop(); break;
     case Driver::IoBoard: ioBoard.Stop(); break;
@@ -44,6 +50,9 @@ void MachineControl::StopProduction()
 
 void MachineControl::StartProduction()
 {
+    // Released after every package: the journal notes only a start from standstill.
+    if (driver() != Driver::None && !IsRunning())
+        JournalEvent(lcMachine()).info(QStringLiteral("Produktion gestartet"));
     switch (driver()) {
     case Driver::Relais: relais.Start(); break;
     case Driver::IoBoard: ioBoard.Start(); break;

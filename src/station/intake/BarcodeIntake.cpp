@@ -11,6 +11,8 @@
 #include "MachineControl.h"
 #include "OperatorUi.h"
 #include "IntakeQueue.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "StationView.h"
 #include "StateFiles.h"
 #include "StationServices.h"
@@ -196,7 +198,9 @@ void BarcodeIntake::ProcessMisread(int16_t flag)
         // One unread package, even when the last entry stood for several.
         copy.packageCount = 1;
         copy.done = 0;
-        AddToQueue(copy);
+        if (AddToQueue(copy) == Accepted)
+            JournalEvent(lcIntake()).packageCode(fromFixed(copy.codeText)).job(copy.jobNumber)
+                .info(QStringLiteral("Fehllesung durch das letzte Paket ersetzt"));
     } else if (!hasJob) {
         view.ReportError(9);
     }
@@ -294,7 +298,29 @@ int BarcodeIntake::OnNewBarcode()
     // may go on in emergency mode, and then the same package is taken once more.
     if (result == ConnectionLost && view.ConnectionLost())
         result = TakeBarcode();
-    return result == ConnectionLost ? Refused : result;
+    if (result == ConnectionLost)
+        result = Refused;
+    Journal(result);
+    return result;
+}
+
+void BarcodeIntake::Journal(int result) const
+{
+    const QString& code = s.state.barcodeText;
+    if (result == Accepted) {
+        const BarcodeFields& package = s.state.currentRecord.barcode;
+        JournalEvent(lcIntake()).packageCode(code).job(package.jobNumber).batch(fromFixed(package.batch))
+            .info(QStringLiteral("Paket angenommen"));
+        return;
+    }
+    QString why = refusal;
+    switch (result) {
+    case NewMachine: why = QStringLiteral("Neue Produktionsmaschine"); break;
+    case NoBatchAtStart:
+    case NoBatch: why = QStringLiteral("ohne Batchnummer"); break;
+    default: break;
+    }
+    JournalEvent(lcIntake()).packageCode(code).reason(why).warning(QStringLiteral("Paket abgewiesen"));
 }
 
 int BarcodeIntake::TakeBarcode()
@@ -304,6 +330,7 @@ int BarcodeIntake::TakeBarcode()
     BarcodeFields fields;
     std::memset(static_cast<void*>(&fields), 0, sizeof fields);
     // A zero byte would end the code early inside the codec; such a text is no code.
+    refusal = QStringLiteral("kein Paketcode");
     const QByteArray text = s.state.barcodeText.toLatin1();
     if (text.contains('\0'))
         return Refused;
@@ -315,6 +342,7 @@ int BarcodeIntake::TakeBarcode()
         CountMisread();
         view.ReportError(2);
         view.SetErrMsg(QStringLiteral("Ungültiges Prüfbit!"));
+        refusal = QStringLiteral("Ungültiges Prüfbit");
         return check;
     }
     fixedtext::set(fields.codeText, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
@@ -373,6 +401,7 @@ int BarcodeIntake::TryStartJob(BarcodeFields& fields)
     if (database.IsConnected() && database.ReadJob(s.state.currentRecord) == 0) {
         if (!database.IsConnected())
             return ConnectionLost;
+        refusal = QStringLiteral("Unbekannter Auftrag");
         view.ShowMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
                          QStringLiteral("Neuer Barcode"), msgbox::Stop);
         return Refused;
@@ -415,6 +444,7 @@ int BarcodeIntake::ChangeJob(const BarcodeFields& fields)
         s.state.currentRecord = before;
         if (!database.IsConnected())
             return ConnectionLost;
+        refusal = QStringLiteral("Unbekannter Auftrag");
         view.ShowMessage(QStringLiteral("Unbekannter Auftrag: %1").arg(fields.jobNumber),
                          QStringLiteral("Neuer Barcode"), msgbox::Stop);
         return Refused;
@@ -426,6 +456,7 @@ int BarcodeIntake::ChangeJob(const BarcodeFields& fields)
         s.ui.sound(msgbox::Stop);
         view.ReportError(s.settings.AppType == static_cast<int>(AppType::Standard) ? 4 : 5);
         view.SetErrMsg(QStringLiteral("Neues Produkt. Maschine wird angehalten!"));
+        refusal = QStringLiteral("Neues Produkt");
         return Refused;
     }
     // The same product under a new job number: the stack goes on with it.
@@ -475,7 +506,10 @@ void BarcodeIntake::SendJobIfDue()
 
 int BarcodeIntake::AddToQueue(const BarcodeFields& fields)
 {
-    return queue.AddToQueue(fields) ? Accepted : Refused;
+    if (queue.AddToQueue(fields))
+        return Accepted;
+    refusal = QStringLiteral("von der Stapelliste abgelehnt");
+    return Refused;
 }
 
 void BarcodeIntake::TakeJobIntoList(const BarcodeFields& fields)

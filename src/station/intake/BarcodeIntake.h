@@ -81,6 +81,8 @@ private:
     void ProcessMisread(int16_t flag);
 
     int TakeBarcode();
+    // The package taken or refused, with why, into the shift's journal.
+    void Journal(int result) const;
     int StartJob(BarcodeFields& fields);
     int TryStartJob(BarcodeFields& fields);
     int ChangeJob(const BarcodeFields& fields);
@@ -98,6 +100,7 @@ private:
     StationView& view;
     BatchNumbers& batches;
     IntakeQueue& queue;
+    QString refusal;  // why the last package was refused
     std::deque<Waiting> waiting;
     int busy = 0;             // handlers of the intake under way (one waits for a question)
     bool draining = false;

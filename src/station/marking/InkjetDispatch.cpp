@@ -2,6 +2,9 @@
 
 #include "CSettings.h"
 #include "FixedText.h"
+#include "JournalEvent.h"
+#include "Latin1.h"
+#include "LogCategories.h"
 #include "FormTimers.h"
 #include "FramePort.h"
 #include "M600Control.h"
@@ -71,6 +74,9 @@ int InkjetDispatch::SendToInkjet(const ProductionRecord& record, bool force)
     if (result != 0) {
         // The printer still holds the data before: nothing counts as sent, the transfer is
         // tried again in 4 s, and the failure stays in view until one succeeds.
+        if (!sendFailed)
+            JournalEvent(lcInkjet()).device(QStringLiteral("M600")).packageCode(fromFixed(record.barcode.codeText))
+                .reason(QStringLiteral("Ergebnis %1").arg(result)).warning(QStringLiteral("Daten nicht an das InkJet übertragen"));
         sendFailed = true;
         s.timers.start(formtimer::InkjetResend, kRetryMs);
         status("Fehler beim Senden der Daten an InkJet");
@@ -83,6 +89,8 @@ int InkjetDispatch::SendToInkjet(const ProductionRecord& record, bool force)
     if (sendFailed) {
         sendFailed = false;
         ShowFailure();
+        JournalEvent(lcInkjet()).device(QStringLiteral("M600")).packageCode(fromFixed(record.barcode.codeText))
+            .info(QStringLiteral("Daten wieder an das InkJet übertragen"));
     }
     status("Daten an InkJet gesendet");
     // The print is triggered only with the new data at the printer.

@@ -6,6 +6,8 @@
 #include "FormModel.h"
 #include "FramePort.h"
 #include "InkJetParams.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "OperatorUi.h"
 #include "PrintDelayList.h"
 #include "ProductionState.h"
@@ -83,6 +85,7 @@ int M600Control::InitInkjet()
         return 0;
     }
     if (s.components.m600.OpenInkjet(s.inkJetParams.machine) != 0) {
+        JournalEvent(lcInkjet()).device(QStringLiteral("M600")).warning(QStringLiteral("M600 Port nicht geöffnet"));
         view.ShowMessage(QStringLiteral("M600 Port konnte nicht geöffnet werden!\nBitte Einstellungen prüfen!"),
                                 QStringLiteral("M600 Initialisierung"), msgbox::Stop, false);
         return -1;
@@ -137,8 +140,12 @@ void M600Control::OnPrinterError(int32_t code)
 {
     if (!s.state.inkjetPresent)
         return;
+    const bool changed = s.state.inkjetStatus[kErrorField] != code;
     s.state.inkjetStatus[kErrorField] = code;
     ShowInPane(kMessagePane, messageText(code), code);
+    if (changed && code != 0)
+        JournalEvent(lcInkjet()).device(QStringLiteral("M600")).reason(messageText(code))
+            .warning(QStringLiteral("InkJet meldet einen Fehler"));
 }
 
 // ---------------------------------------------------------------------------------------

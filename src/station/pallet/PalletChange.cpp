@@ -5,7 +5,9 @@
 #include "FormPresenter.h"
 #include "FramePort.h"
 #include "InkJetParams.h"
+#include "JournalEvent.h"
 #include "Latin1.h"
+#include "LogCategories.h"
 #include "MachineControl.h"
 #include "OperatorUi.h"
 #include "StateFiles.h"
@@ -41,8 +43,11 @@ void PalletChange::ChangePallet(bool ask)
                              QStringLiteral("Palettenwechsel"), msgbox::Question | msgbox::YesNo)
                    != msgbox::IdYes)
             return;
+        const int packages = list.CountPackages(false);
+        const uint32_t job = list.jobNumber;
         if (!ArchiveToBackup())
             return;
+        JournalEvent(lcPallet()).job(job).count(packages).info(QStringLiteral("Palettenwechsel"));
     }
 
     s.state.batchTyped = false;

@@ -3,6 +3,8 @@
 #include "ClockPort.h"
 #include "FormTimers.h"
 #include "FramePort.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "OperatorUi.h"
 #include "PrintJob.h"
 #include "StateFiles.h"
@@ -75,6 +77,8 @@ void PalletForwarder::Forward()
         }
         outbox.Remove(entry);
         view.SetErrMsg(QStringLiteral("Palette %1 übergeben").arg(list.palletCode));
+        JournalEvent(lcPallet()).pallet(list.palletCode).job(list.jobNumber).count(list.CountPackages(true))
+            .info(QStringLiteral("Zwischengespeicherte Palette übergeben, endgültiger Palettenzettel gedruckt"));
     }
     forwarding = false;
     ShowWaiting();

@@ -7,6 +7,8 @@
 #include "FixedText.h"
 #include "FormTimers.h"
 #include "InkJetParams.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "Latin1.h"
 #include "OperatorUi.h"
 #include "PdfTicketWriter.h"
@@ -373,8 +375,11 @@ PrintJob::HandOverResult PrintJob::HandOver(CPrintList& list)
     }
     CDB_OBJs& database = s.components.database;
     if (!s.emergencyMode && database.IsConnected()) {
-        if (lowWord(database.StorePrintList(list)) == 0)
+        if (lowWord(database.StorePrintList(list)) == 0) {
+            JournalEvent(lcPallet()).pallet(list.palletCode).job(list.jobNumber).count(list.CountPackages(true))
+                .info(QStringLiteral("Palette an die Datenbank übergeben"));
             return HandOverResult::Stored;
+        }
         // A database that is there and refuses: the operator decides. Gone: the pallet waits.
         if (database.IsConnected()
             && view.ShowMessage(QStringLiteral("Die Palette konnte nicht an die Datenbank übergeben werden.\n"
@@ -383,11 +388,21 @@ PrintJob::HandOverResult PrintJob::HandOver(CPrintList& list)
                                 QStringLiteral("Drucken"), msgbox::Question | msgbox::OkCancel)
                    != msgbox::IdOk) {
             view.SetErrMsg(QStringLiteral("Palette nicht übergeben"));
+            JournalEvent(lcPallet()).job(list.jobNumber).count(list.CountPackages(true))
+                .reason(QStringLiteral("von der Datenbank abgelehnt, Stapel bleibt"))
+                .warning(QStringLiteral("Palette nicht übergeben"));
             return HandOverResult::Refused;
         }
     }
     QString error;
-    if (!s.files.Outbox().Add(list, &error)) {
+    const bool kept = s.files.Outbox().Add(list, &error);
+    JournalEvent event(lcPallet());
+    event.job(list.jobNumber).count(list.CountPackages(true)).reason(kept ? QStringLiteral("Datenbank nicht erreichbar oder abgelehnt") : error);
+    if (kept)
+        event.warning(QStringLiteral("Palette zwischengespeichert, vorläufiger Palettenzettel"));
+    else
+        event.critical(QStringLiteral("Palette weder übergeben noch zwischengespeichert"));
+    if (!kept) {
         ReportFailure(QStringLiteral("Die Palette konnte weder an die Datenbank übergeben noch zwischengespeichert "
                                      "werden.\n%1\nDer Palettenzettel wurde nicht gedruckt.")
                           .arg(error));
