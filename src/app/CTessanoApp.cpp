@@ -1,8 +1,10 @@
 #include "CTessanoApp.h"
 
 #include "AboutDialog.h"
+#include "AccountName.h"
 #include "AppIcon.h"
 #include "CMainFrame.h"
+#include "CIPTalk.h"
 #include "CScanners.h"
 #include "CTessanoDoc.h"
 #include "ComponentRegistry.h"
@@ -21,6 +23,7 @@
 #include "QtPrintPort.h"
 #include "QueueModel.h"
 #include "SettingsIo.h"
+#include "ServerConnectWindow.h"
 #include "SettingsStore.h"
 #include "StationContext.h"
 #include "TerminationSignals.h"
@@ -232,6 +235,19 @@ bool CTessanoApp::createWindows()
         printOptions.autoCloseMs = 300;
     printPort = std::make_unique<QtPrintPort>(settingsRecord, std::move(printOptions));
     context.printPort = printPort.get();
+    // The IP server window over the form; its link is the implementation the settings name
+    // for "IPTalk" ("tcp" on a station with a central server).
+    context.createServerWindow = [this, devices](ServerSelectFn onSelect) -> std::unique_ptr<ServerWindow> {
+        ServerConnectWindow::Setup setup{settingsRecord, *ui, std::move(onSelect), AccountName::current(),
+                                         [this, devices](CIPTalk& link) {
+                                             ComponentRegistry registry(componentChoices(), pluginFolder(applicationDirPath()),
+                                                                        devices, [this](const QString& text) {
+                                                                            ui->messageBox(text, QString(), msgbox::Ok);
+                                                                        });
+                                             registry.bindIPTalk(link);
+                                         }};
+        return std::make_unique<ServerConnectWindow>(std::move(setup), formWidget);
+    };
     // The database's status -2: the program ends with exit code 0.
     context.exitProgram = [this](int code) {
         exitStatus = code;
@@ -275,15 +291,20 @@ void CTessanoApp::installDialogs(const DeviceContext& devices)
     OperatorDialogs::Context dialogContext;
     dialogContext.ui = ui.get();
     dialogContext.bindHandScanner = [this, devices](CScanners& scanner) {
-        QMap<QString, QString> choices;
-        for (const auto& [key, value] : settingsRecord.Components)
-            choices.insert(QString::fromStdString(key), QString::fromStdString(value));
-        ComponentRegistry registry(choices, pluginFolder(applicationDirPath()), devices,
+        ComponentRegistry registry(componentChoices(), pluginFolder(applicationDirPath()), devices,
                                    [this](const QString& text) { ui->messageBox(text, QString(), msgbox::Ok); });
         registry.bindScanner(scanner);
     };
     OperatorDialogs::install(dialogs, dialogContext);
     ui->setDialogs(std::move(dialogs));
+}
+
+QMap<QString, QString> CTessanoApp::componentChoices() const
+{
+    QMap<QString, QString> choices;
+    for (const auto& [key, value] : settingsRecord.Components)
+        choices.insert(QString::fromStdString(key), QString::fromStdString(value));
+    return choices;
 }
 
 // "--demo": the demo folder's settings file (unless --config names another) with the demo's
@@ -295,7 +316,7 @@ QString CTessanoApp::prepareDemo(const QString& configPath)
     demoFolder = std::make_unique<DemoFolder>(commandLine.demo().folder);
     const QString settingsFile = configPath.isEmpty() ? demoFolder->settingsFile() : configPath;
     if (configPath.isEmpty()) {
-        if (const QString error = demoFolder->prepareSettings(); !error.isEmpty())
+        if (const QString error = demoFolder->prepareSettings(commandLine.demo().server); !error.isEmpty())
             qWarning("Tessano-Demo: %s", qUtf8Printable(error));
     }
     if (const QString error = demoFolder->prepareDatabase(clock); !error.isEmpty())

@@ -12,6 +12,7 @@
 #include "QtTimerPort.h"
 
 #include <QApplication>
+#include <QMap>
 
 #include <memory>
 
@@ -67,6 +68,8 @@ private:
     void openDocument(const QString& path);
     void loadPopUpLibrary();
     void installDialogs(const DeviceContext& devices);
+    // Section "Components" of the settings, for binding a component afresh.
+    QMap<QString, QString> componentChoices() const;
     QString prepareDemo(const QString& configPath);
     void startDemo();
     void raiseMainWindow();

@@ -36,6 +36,8 @@ IpServer::~IpServer()
 
 QString IpServer::listen(const QHostAddress& address, quint16 port)
 {
+    // A whole line of stations may connect at once after a network outage.
+    server.setListenBacklogSize(kListenBacklog);
     if (!server.listen(address, port))
         return QStringLiteral("Kann nicht auf %1:%2 lauschen: %3")
             .arg(address.toString()).arg(port).arg(server.errorString());
@@ -45,7 +47,9 @@ QString IpServer::listen(const QHostAddress& address, quint16 port)
 void IpServer::stop()
 {
     server.close();
-    for (StationConnection* c : connections)
+    // Closing may report the end at once, which takes the connection off the list.
+    const std::vector<StationConnection*> open = connections;
+    for (StationConnection* c : open)
         c->close();
 }
 

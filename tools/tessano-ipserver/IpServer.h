@@ -25,6 +25,7 @@ class IpServer final : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 1042;
+    static constexpr int kListenBacklog = 1024;
 
     using LogFn = std::function<void(const QString& line)>;
 
