@@ -38,6 +38,8 @@ int16_t TcpIPTalk::Send(const QByteArray& text, int16_t length)
     // While connecting the socket holds what is written and sends it once connected.
     if (socket.write(text.constData(), n) != n)
         return 2;
+    if (link == Link::Open)
+        socket.flush();  // out now, not when the event loop next runs; never waits
     return 0;
 }
 
