@@ -77,8 +77,12 @@ void CServerConnect::Initialize()
 void CServerConnect::ConnectToServer()
 {
     // A refused connection, or the last unanswered request, hands over to the operator;
-    // "Wiederholen" starts the next round here instead of nesting another call.
-    while (!RequestOnce() && AskOperator()) {
+    // "Wiederholen" starts the next round here instead of nesting another call. The boxes
+    // are modal: the station may have closed the window meanwhile.
+    const QPointer<CServerConnect> self(this);
+    while (!RequestOnce()) {
+        if (!self || !AskOperator() || !self)
+            return;
         link.Disconnect();
         socketOpen = false;
     }
@@ -114,16 +118,21 @@ bool CServerConnect::RequestOnce()
 
 void CServerConnect::ReportNoConnection()
 {
+    const QPointer<CServerConnect> self(this);
     p.ui.messageBox(QStringLiteral("Keine Verbindung zu Zentralrechner!\nBitte Administrator benachrichtigen"),
                     QStringLiteral("Fehler beim Prüfen des Datenbanknamens"), msgbox::Stop);
-    hide();
+    if (self)
+        hide();
 }
 
 // Step 4: the connect dialog. True for "Wiederholen" (also Escape or closing it).
 bool CServerConnect::AskOperator()
 {
     retries = 0;
+    const QPointer<CServerConnect> self(this);
     const ConnectChoice choice = p.ui.connectDialog().value_or(ConnectChoice::Retry);
+    if (!self)
+        return false;
     int selection = -1;
     switch (choice) {
     case ConnectChoice::Retry:
@@ -173,8 +182,9 @@ void CServerConnect::OnConnectFailed()
     socketOpen = false;
     p.ui.popUp(PopUpCall::StopPopUp);
     p.timers.stop(kTimerId);
+    const QPointer<CServerConnect> self(this);
     ReportNoConnection();
-    if (AskOperator()) {
+    if (self && AskOperator() && self) {
         link.Disconnect();
         ConnectToServer();
     }
