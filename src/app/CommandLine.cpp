@@ -90,6 +90,10 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.demoRun.enabled = true;
             continue;
         }
+        if (argument == QLatin1String("--demo-server")) {
+            line.demoRun.server = true;
+            continue;
+        }
         QString value;
         if (valueOption(arguments, i, QLatin1String("--demo-dir"), value)) {
             if (value.isEmpty())

@@ -43,6 +43,7 @@ public:
         int paceMs = 0;   // "--demo-pace MS" (1..60000); 0: the demo's own pace
         int pallets = -1; // "--demo-pallets N" (0 = without end, up to 10000); -1: default
         int seconds = 0;  // "--demo-seconds S" (1..86400): quit after S seconds; 0: run on
+        bool server = false;  // "--demo-server": the database name comes from a central server on 127.0.0.1
     };
     const Demo& demo() const { return demoRun; }
 

@@ -31,7 +31,7 @@ QString DemoFolder::labelFolder() const { return root + QStringLiteral("/Labels"
 QString DemoFolder::databaseFolder() const { return root + QStringLiteral("/db"); }
 QString DemoFolder::screenshotFile() const { return root + QStringLiteral("/station.png"); }
 
-QString DemoFolder::prepareSettings() const
+QString DemoFolder::prepareSettings(bool centralServer) const
 {
     for (const QString& folder : {root, ticketFolder(), databaseFolder()}) {
         if (!QDir().mkpath(folder))
@@ -56,14 +56,18 @@ QString DemoFolder::prepareSettings() const
     number("Flags", "UseCheckSum", 1);
     number("Scanner", "Input from scanner", 1);
     number("Printers", "Inkjet Type", 2);
-    number("Network", "Use IPTalk", 0);
+    number("Network", "Use IPTalk", centralServer ? 1 : 0);
     text("Network", "DefaultDB", databaseName());
+    if (centralServer)
+        text("Network", "RemoteIP", QStringLiteral("127.0.0.1"));
     text("Paths", "Save Path", stateFile());
     text("Print", "Printer", QString());
     text("Print", "PdfFolder", ticketFolder());
     text("Label", "PngFolder", labelFolder());
     for (const char* component : {"Scanner", "Simatic", "M600", "Zebra", "Relais", "Apci", "IPTalk"})
         text("Components", component, QStringLiteral("sim"));
+    if (centralServer)
+        text("Components", "IPTalk", QStringLiteral("tcp"));
     text("Components", "Database", QStringLiteral("sqlite"));
     // The inkjet's message texts beside the settings, so that the demo starts without asking.
     const QString linxFile = LinxMessages::filePathIn(root);

@@ -26,9 +26,10 @@ public:
     QString screenshotFile() const;
 
     // Creates the folders and writes the demo's keys into the settings file; other keys in
-    // it stay. Puts the Linx message texts beside it when they are missing. Returns the
-    // error text, empty on success.
-    QString prepareSettings() const;
+    // it stay. Puts the Linx message texts beside it when they are missing. With
+    // `centralServer` the station asks the central server on 127.0.0.1 for its database over
+    // TCP. Returns the error text, empty on success.
+    QString prepareSettings(bool centralServer = false) const;
     // Creates the demo database with its tables, and its demo rows when it has no job yet.
     // Returns the error text, empty on success.
     QString prepareDatabase(const ClockPort& clock) const;

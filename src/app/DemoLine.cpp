@@ -134,6 +134,10 @@ void DemoLine::waitForStation()
         timers.after(kReadyPollMs, [this] { waitForStation(); });
         return;
     }
+    // With the central server the demo shows its traffic: "IP-Kommunikation" as the
+    // operator would choose it.
+    if (options.server && !view.state().serverWindowShown)
+        hooks.execute(CommandId::IpCommunication);
     startPallet();
 }
 

@@ -62,6 +62,28 @@ TEST_F(DemoFolderTest, SettingsMakeASimulatedStationAndKeepOtherKeys)
     EXPECT_TRUE(QDir(folder.ticketFolder()).exists());
 }
 
+TEST_F(DemoFolderTest, CentralServerDemoAsksTheServerOverTcpAndSwitchesBack)
+{
+    const auto load = [this] {
+        CSettings settings;
+        InkJetParams inkjet{};
+        SettingsStore store(folder.settingsFile());
+        EXPECT_EQ(LoadSettings(settings, inkjet, store), QString());
+        return settings;
+    };
+    ASSERT_EQ(folder.prepareSettings(true), QString());
+    CSettings server = load();
+    EXPECT_EQ(server.UseIPTalk, 1);
+    EXPECT_EQ(server.RemoteIP, "127.0.0.1");
+    EXPECT_EQ(server.component("IPTalk"), "tcp");
+    EXPECT_EQ(QString::fromStdString(server.DefaultDB), DemoFolder::databaseName());
+
+    ASSERT_EQ(folder.prepareSettings(false), QString());
+    CSettings plain = load();
+    EXPECT_EQ(plain.UseIPTalk, 0);
+    EXPECT_EQ(plain.component("IPTalk"), "sim");
+}
+
 TEST_F(DemoFolderTest, DatabaseIsSetUpOnceAndThenLeftAlone)
 {
     ASSERT_TRUE(QDir().mkpath(folder.databaseFolder()));
