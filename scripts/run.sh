@@ -5,6 +5,8 @@
 #   the window is closed. Without one the same program runs on Qt's offscreen platform for a
 #   bounded run (TESSANO_DEMO_SECONDS, default 60) and the script shows where its output is.
 #   The demo folder is build/demo (TESSANO_DEMO_DIR names another).
+#   TESSANO_DEMO_MARKING=label runs a station without inkjet whose simulated label printer
+#   puts a picture of every label into <demo>/Labels (default: inkjet, the M600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,23 +21,35 @@ cli=build/tools/tessano-cli/tessano-cli
 # The production database of the demo: tables, stations, articles, jobs, batches, users.
 "$cli" db demo --data-dir "$demo/db" --name BARCODE
 
+marking=${TESSANO_DEMO_MARKING:-inkjet}
+case "$marking" in
+  inkjet|label) ;;
+  *) echo "TESSANO_DEMO_MARKING must be inkjet or label, not '$marking'" >&2; exit 2 ;;
+esac
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Tessano demo: the window shows the station; close it to end the run (folder $demo)."
-  exec build/bin/tessano --demo --demo-dir "$demo"
+  exec build/bin/tessano --demo --demo-dir "$demo" --demo-marking "$marking"
 fi
 
 seconds=${TESSANO_DEMO_SECONDS:-60}
-echo "Tessano demo: no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
+echo "Tessano demo ($marking): no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
 rm -f "$demo/station.png"
+# The pictures of this run only.
+if [ "$marking" = label ]; then rm -f "$demo"/Labels/Etikett_*.png; fi
 status=0
 QT_QPA_PLATFORM=offscreen build/bin/tessano --demo --demo-dir "$demo" --demo-seconds "$seconds" \
-  --demo-pace "${TESSANO_DEMO_PACE:-300}" >"$demo/tessano.log" 2>&1 || status=$?
+  --demo-pace "${TESSANO_DEMO_PACE:-300}" --demo-marking "$marking" >"$demo/tessano.log" 2>&1 || status=$?
 grep -E 'Tessano-Demo' "$demo/tessano.log" || true
 
 tickets=$(find "$demo/Tickets" -maxdepth 1 -name '*.pdf' 2>/dev/null | wc -l)
 echo
 echo "State file:  $demo/Tessano.tsn"
 echo "Tickets:     $demo/Tickets ($tickets PDF files)"
+if [ "$marking" = label ]; then
+  labels=$(find "$demo/Labels" -maxdepth 1 -name '*.png' 2>/dev/null | wc -l)
+  echo "Labels:      $demo/Labels ($labels PNG files)"
+fi
 echo "Screenshot:  $demo/station.png"
 echo "Database:    $demo/db/BARCODE.sqlite (stored pallets: $cli db pallets --data-dir $demo/db)"
 echo "Log:         $demo/tessano.log"

@@ -231,6 +231,19 @@ TEST_F(LabelStation, PalletChangeInThePauseCountsThePackageAndTellsThePrinter)
     EXPECT_EQ(st.state().printedCount, 0);
 }
 
+TEST_F(LabelStation, FormClosedInThePauseSavesThePackageAsMarked)
+{
+    Station& st = start();
+    package(st);
+    const int from = callCount(st);
+    st.view->OnDestroy();
+    EXPECT_EQ(callsFrom(st, from), QStringList{close()});
+    EXPECT_FALSE(st.state().labelPortOpen);
+    EXPECT_EQ(doneCount(fileList(statePath())), 1);
+    st.timers.advance(LabelPrinting::kPauseMs);
+    EXPECT_EQ(callCount(st), from + 1);
+}
+
 TEST_F(LabelStation, RestartRebuildsTheQueueWithoutPrintingAgain)
 {
     Station& first = start();

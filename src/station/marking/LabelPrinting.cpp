@@ -219,6 +219,9 @@ bool LabelPrinting::OnPalletChange()
 
 void LabelPrinting::OnDestroy()
 {
+    // A label in its pause is out: its package is saved as marked, or a restart would keep
+    // it in the queue as one without label.
+    FinishPending();
     if (s.state.labelPortOpen)
         ClosePort();
 }

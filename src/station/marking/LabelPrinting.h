@@ -62,7 +62,7 @@ public:
     // The pallet change: labels still waiting went with the queue, and the printer is told.
     // False off a label station (an inkjet is initialised instead).
     bool OnPalletChange();
-    // The form goes away: an open port is closed.
+    // The form goes away: a label in its pause is finished, an open port is closed.
     void OnDestroy();
     // The component could not get labels to the printer.
     void OnPortFailure(const QString& text);
