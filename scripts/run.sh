@@ -8,6 +8,8 @@
 #   TESSANO_DEMO_SERVER=1: the central server tessano-ipserver runs on 127.0.0.1 port 1042
 #   and names the demo database; the station asks it over TCP and shows the traffic in its
 #   "IP-Kommunikation" window. The server is stopped when the demo ends (log: ipserver.log).
+#   TESSANO_DEMO_MARKING=label runs a station without inkjet whose simulated label printer
+#   puts a picture of every label into <demo>/Labels (default: inkjet, the M600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +26,13 @@ cli=build/tools/tessano-cli/tessano-cli
 # The production database of the demo: tables, stations, articles, jobs, batches, users.
 "$cli" db demo --data-dir "$demo/db" --name BARCODE
 
-station_args=(--demo --demo-dir "$demo")
+marking=${TESSANO_DEMO_MARKING:-inkjet}
+case "$marking" in
+  inkjet|label) ;;
+  *) echo "TESSANO_DEMO_MARKING must be inkjet or label, not '$marking'" >&2; exit 2 ;;
+esac
+
+station_args=(--demo --demo-dir "$demo" --demo-marking "$marking")
 if [ "${TESSANO_DEMO_SERVER:-0}" = 1 ]; then
   printf '; The demo station gets the demo database from the central server.\n[Server]\nDefault=BARCODE\n' \
     >"$demo/ipserver.ini"
@@ -53,8 +61,10 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 seconds=${TESSANO_DEMO_SECONDS:-60}
-echo "Tessano demo: no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
+echo "Tessano demo ($marking): no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
 rm -f "$demo/station.png"
+# The pictures of this run only.
+if [ "$marking" = label ]; then rm -f "$demo"/Labels/Etikett_*.png; fi
 status=0
 QT_QPA_PLATFORM=offscreen build/bin/tessano "${station_args[@]}" --demo-seconds "$seconds" \
   --demo-pace "${TESSANO_DEMO_PACE:-300}" >"$demo/tessano.log" 2>&1 || status=$?
@@ -64,6 +74,10 @@ tickets=$(find "$demo/Tickets" -maxdepth 1 -name '*.pdf' 2>/dev/null | wc -l)
 echo
 echo "State file:  $demo/Tessano.tsn"
 echo "Tickets:     $demo/Tickets ($tickets PDF files)"
+if [ "$marking" = label ]; then
+  labels=$(find "$demo/Labels" -maxdepth 1 -name '*.png' 2>/dev/null | wc -l)
+  echo "Labels:      $demo/Labels ($labels PNG files)"
+fi
 echo "Screenshot:  $demo/station.png"
 echo "Database:    $demo/db/BARCODE.sqlite (stored pallets: $cli db pallets --data-dir $demo/db)"
 echo "Log:         $demo/tessano.log"

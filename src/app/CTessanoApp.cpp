@@ -383,7 +383,7 @@ QString CTessanoApp::prepareDemo(const QString& configPath)
     demoFolder = std::make_unique<DemoFolder>(commandLine.demo().folder);
     const QString settingsFile = configPath.isEmpty() ? demoFolder->settingsFile() : configPath;
     if (configPath.isEmpty()) {
-        if (const QString error = demoFolder->prepareSettings(commandLine.demo().server); !error.isEmpty())
+        if (const QString error = demoFolder->prepareSettings(commandLine.demo()); !error.isEmpty())
             qWarning("Tessano-Demo: %s", qUtf8Printable(error));
     }
     if (const QString error = demoFolder->prepareDatabase(clock); !error.isEmpty())

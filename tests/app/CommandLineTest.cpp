@@ -89,6 +89,7 @@ struct DemoCase {
     int seconds;
     bool error;
     bool server = false;
+    CommandLine::DemoMarking marking = CommandLine::DemoMarking::Inkjet;
 };
 
 class CommandLineDemoTest : public ::testing::TestWithParam<DemoCase> {};
@@ -106,6 +107,7 @@ TEST_P(CommandLineDemoTest, Parses)
     EXPECT_EQ(line.demo().pallets, c.pallets);
     EXPECT_EQ(line.demo().seconds, c.seconds);
     EXPECT_EQ(line.demo().server, c.server);
+    EXPECT_EQ(line.demo().marking, c.marking);
     EXPECT_EQ(!line.error().isEmpty(), c.error) << line.error().toStdString();
     // Option values are never taken for the document.
     EXPECT_TRUE(line.documentPath().isEmpty());
@@ -124,7 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"secondsMissing", {"--demo", "--demo-seconds"}, true, kNone, 0, -1, 0, true},
         DemoCase{"secondsTooMany", {"--demo", "--demo-seconds=100000"}, true, kNone, 0, -1, 0, true},
         DemoCase{"dirEmpty", {"--demo", "--demo-dir="}, true, kNone, 0, -1, 0, true},
-        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false}),
+        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false},
+        DemoCase{"markingLabel", {"--demo", "--demo-marking", "label"}, true, kNone, 0, -1, 0, false,
+                 false, CommandLine::DemoMarking::Label},
+        DemoCase{"markingInkjet", {"--demo", "--demo-marking=label", "--demo-marking=inkjet"}, true, kNone, 0, -1, 0,
+                 false, false, CommandLine::DemoMarking::Inkjet},
+        DemoCase{"markingUnknown", {"--demo", "--demo-marking=laser"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"markingMissing", {"--demo", "--demo-marking"}, true, kNone, 0, -1, 0, true}),
     [](const ::testing::TestParamInfo<DemoCase>& info) { return std::string(info.param.name); });
 
 } // namespace
