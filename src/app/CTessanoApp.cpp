@@ -2,8 +2,10 @@
 
 #include "AboutDialog.h"
 #include "AdminDialog.h"
+#include "AccountName.h"
 #include "AppIcon.h"
 #include "CMainFrame.h"
+#include "CIPTalk.h"
 #include "CScanners.h"
 #include "CTessanoDoc.h"
 #include "ComponentRegistry.h"
@@ -25,6 +27,7 @@
 #include "QtPrintPort.h"
 #include "QueueModel.h"
 #include "SettingsIo.h"
+#include "ServerConnectWindow.h"
 #include "SettingsStore.h"
 #include "StateFiles.h"
 #include "StationContext.h"
@@ -298,6 +301,19 @@ bool CTessanoApp::createWindows()
     context.printPort = printPort.get();
     // The Linx message texts are configuration: they lie beside the settings file.
     context.configDir = QFileInfo(store->path()).absolutePath();
+    // The IP server window over the form; its link is the implementation the settings name
+    // for "IPTalk" ("tcp" on a station with a central server).
+    context.createServerWindow = [this, devices](ServerSelectFn onSelect) -> std::unique_ptr<ServerWindow> {
+        ServerConnectWindow::Setup setup{settingsRecord, *ui, std::move(onSelect), AccountName::current(),
+                                         [this, devices](CIPTalk& link) {
+                                             ComponentRegistry registry(componentChoices(), pluginFolder(applicationDirPath()),
+                                                                        devices, [this](const QString& text) {
+                                                                            ui->messageBox(text, QString(), msgbox::Ok);
+                                                                        });
+                                             registry.bindIPTalk(link);
+                                         }};
+        return std::make_unique<ServerConnectWindow>(std::move(setup), formWidget);
+    };
     // The database's status -2: the program ends with exit code 0.
     context.exitProgram = [this](int code) {
         exitStatus = code;
@@ -342,16 +358,21 @@ void CTessanoApp::installDialogs(const DeviceContext& devices)
     OperatorDialogs::Context dialogContext;
     dialogContext.ui = ui.get();
     dialogContext.bindHandScanner = [this, devices](CScanners& scanner) {
-        QMap<QString, QString> choices;
-        for (const auto& [key, value] : settingsRecord.Components)
-            choices.insert(QString::fromStdString(key), QString::fromStdString(value));
-        ComponentRegistry registry(choices, pluginFolder(applicationDirPath()), devices,
+        ComponentRegistry registry(componentChoices(), pluginFolder(applicationDirPath()), devices,
                                    [this](const QString& text) { ui->messageBox(text, QString(), msgbox::Ok); });
         registry.bindScanner(scanner);
     };
     OperatorDialogs::install(dialogs, dialogContext);
     AdminDialog::install(dialogs, *ui, [this] { deviceChoicesEdited = true; });
     ui->setDialogs(std::move(dialogs));
+}
+
+QMap<QString, QString> CTessanoApp::componentChoices() const
+{
+    QMap<QString, QString> choices;
+    for (const auto& [key, value] : settingsRecord.Components)
+        choices.insert(QString::fromStdString(key), QString::fromStdString(value));
+    return choices;
 }
 
 // "--demo": the demo folder's settings file (unless --config names another) with the demo's
@@ -363,7 +384,7 @@ QString CTessanoApp::prepareDemo(const QString& configPath)
     demoFolder = std::make_unique<DemoFolder>(commandLine.demo().folder);
     const QString settingsFile = configPath.isEmpty() ? demoFolder->settingsFile() : configPath;
     if (configPath.isEmpty()) {
-        if (const QString error = demoFolder->prepareSettings(); !error.isEmpty())
+        if (const QString error = demoFolder->prepareSettings(commandLine.demo()); !error.isEmpty())
             qWarning("Tessano-Demo: %s", qUtf8Printable(error));
     }
     if (const QString error = demoFolder->prepareDatabase(clock); !error.isEmpty())

@@ -13,6 +13,7 @@
 #include "SettingsJournal.h"
 
 #include <QApplication>
+#include <QMap>
 
 #include <memory>
 
@@ -70,6 +71,8 @@ private:
     void openDocument(const QString& path);
     void loadPopUpLibrary();
     void installDialogs(const DeviceContext& devices);
+    // Section "Components" of the settings, for binding a component afresh.
+    QMap<QString, QString> componentChoices() const;
     QString prepareDemo(const QString& configPath);
     void startDemo();
     void raiseMainWindow();

@@ -90,12 +90,25 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.demoRun.enabled = true;
             continue;
         }
+        if (argument == QLatin1String("--demo-server")) {
+            line.demoRun.server = true;
+            continue;
+        }
         QString value;
         if (valueOption(arguments, i, QLatin1String("--demo-dir"), value)) {
             if (value.isEmpty())
                 line.problem = QStringLiteral("--demo-dir braucht einen Ordner");
             else
                 line.demoRun.folder = value;
+            continue;
+        }
+        if (valueOption(arguments, i, QLatin1String("--demo-marking"), value)) {
+            if (value == QLatin1String("inkjet"))
+                line.demoRun.marking = DemoMarking::Inkjet;
+            else if (value == QLatin1String("label"))
+                line.demoRun.marking = DemoMarking::Label;
+            else
+                line.problem = QStringLiteral("--demo-marking braucht inkjet oder label");
             continue;
         }
         struct DemoNumber {
@@ -161,6 +174,7 @@ QString CommandLine::usageText()
         "  --demo-pace MS       Abstand der simulierten Pakete, 1 bis 60000 ms\n"
         "  --demo-pallets N     nach N Paletten enden (0: ohne Ende, bis 10000)\n"
         "  --demo-seconds S     nach S Sekunden enden (1 bis 86400)\n"
+        "  --demo-marking ART   inkjet (M600) oder label (Etikettendrucker)\n"
         "  -RegServer           Desktop-Eintrag und Dateityp .tsn anmelden, dann enden\n"
         "  -UnregServer         Desktop-Eintrag und Dateityp .tsn entfernen, dann enden\n"
         "  -Embedding, -Automation   ohne Fenster starten\n"

@@ -37,12 +37,17 @@ public:
     QString error() const { return problem; }
 
     // "--demo": the station on its demo folder with the simulated line running.
+    // How its packages are marked ("--demo-marking"): by the M600 inkjet, or on a station
+    // without inkjet by labels of the label printer.
+    enum class DemoMarking { Inkjet, Label };
     struct Demo {
         bool enabled = false;
         QString folder;   // "--demo-dir DIR"; empty: the default demo folder
         int paceMs = 0;   // "--demo-pace MS" (1..60000); 0: the demo's own pace
         int pallets = -1; // "--demo-pallets N" (0 = without end, up to 10000); -1: default
         int seconds = 0;  // "--demo-seconds S" (1..86400): quit after S seconds; 0: run on
+        bool server = false;  // "--demo-server": the database name comes from a central server on 127.0.0.1
+        DemoMarking marking = DemoMarking::Inkjet;  // "--demo-marking inkjet|label"
     };
     const Demo& demo() const { return demoRun; }
 

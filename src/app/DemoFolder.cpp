@@ -31,8 +31,10 @@ QString DemoFolder::labelFolder() const { return root + QStringLiteral("/Labels"
 QString DemoFolder::databaseFolder() const { return root + QStringLiteral("/db"); }
 QString DemoFolder::screenshotFile() const { return root + QStringLiteral("/station.png"); }
 
-QString DemoFolder::prepareSettings() const
+QString DemoFolder::prepareSettings(const CommandLine::Demo& demo) const
 {
+    const bool labels = demo.marking == CommandLine::DemoMarking::Label;
+    const bool centralServer = demo.server;
     for (const QString& folder : {root, ticketFolder(), databaseFolder()}) {
         if (!QDir().mkpath(folder))
             return QStringLiteral("Kann den Ordner '%1' nicht anlegen.").arg(folder);
@@ -40,8 +42,9 @@ QString DemoFolder::prepareSettings() const
     SettingsStore store(settingsFile());
     if (QString error = store.reload(); !error.isEmpty())
         return error;
-    // A plain scanner-fed packing machine with an M600 inkjet whose machine runs through the
-    // I/O board; every device simulated, so the line simulator can drive them.
+    // A plain scanner-fed packing machine with an M600 inkjet, or with a label printer and
+    // no inkjet, whose machine runs through the I/O board; every device simulated, so the
+    // line simulator can drive them.
     const auto number = [&store](const char* section, const char* key, int value) {
         store.writeInt(QString::fromUtf8(section), QString::fromUtf8(key), value);
     };
@@ -49,21 +52,30 @@ QString DemoFolder::prepareSettings() const
         store.writeText(QString::fromUtf8(section), QString::fromUtf8(key), value);
     };
     number("Ports", "ScannerPort", 1);
-    number("Ports", "InkJetPort", 2);  // the simulated M600 initialises only on a port
+    number("Ports", "InkJetPort", labels ? 0 : 2);  // the simulated M600 initialises only on a port
     number("Ports", "MS10Port", 3);    // the hand scanner of "Barcode eingeben"
+    number("Ports", "EtiketPort", labels ? 4 : 0);
     number("Flags", "AppType", 0);
     number("Flags", "RelaisType", 2);
     number("Flags", "UseCheckSum", 1);
+    number("Flags", "ZebraDrucker", labels ? 1 : 0);
     number("Scanner", "Input from scanner", 1);
-    number("Printers", "Inkjet Type", 2);
-    number("Network", "Use IPTalk", 0);
+    number("Printers", "Inkjet Type", labels ? 0 : 2);
+    // One label per package; the store's default is a run of 99.
+    if (labels)
+        number("Printers", "Zebra PrintCount", 1);
+    number("Network", "Use IPTalk", centralServer ? 1 : 0);
     text("Network", "DefaultDB", databaseName());
+    if (centralServer)
+        text("Network", "RemoteIP", QStringLiteral("127.0.0.1"));
     text("Paths", "Save Path", stateFile());
     text("Print", "Printer", QString());
     text("Print", "PdfFolder", ticketFolder());
     text("Label", "PngFolder", labelFolder());
     for (const char* component : {"Scanner", "Simatic", "M600", "Zebra", "Relais", "Apci", "IPTalk"})
         text("Components", component, QStringLiteral("sim"));
+    if (centralServer)
+        text("Components", "IPTalk", QStringLiteral("tcp"));
     text("Components", "Database", QStringLiteral("sqlite"));
     // The inkjet's message texts beside the settings, so that the demo starts without asking.
     const QString linxFile = LinxMessages::filePathIn(root);

@@ -1,8 +1,11 @@
 #pragma once
 // The folder of a demonstration run: its settings file (simulated devices on every port,
-// the I/O board as relay, the M600 inkjet, the embedded database), state file, ticket PDFs,
-// label pictures, database files and the screenshot of the window. Preparing it writes the
-// demo settings and creates and fills the demo database when it is missing.
+// the I/O board as relay, the M600 inkjet or the label printer, the embedded database),
+// state file, ticket PDFs, label pictures, database files and the screenshot of the window.
+// Preparing it writes the demo settings and creates and fills the demo database when it is
+// missing.
+#include "CommandLine.h"
+
 #include <QString>
 
 class ClockPort;
@@ -25,10 +28,12 @@ public:
     QString databaseFolder() const;
     QString screenshotFile() const;
 
-    // Creates the folders and writes the demo's keys into the settings file; other keys in
-    // it stay. Puts the Linx message texts beside it when they are missing. Returns the
-    // error text, empty on success.
-    QString prepareSettings() const;
+    // Creates the folders and writes the demo's keys into the settings file for the demo the
+    // command line asks for: how the station marks its packages, and whether it asks the
+    // central server on 127.0.0.1 for its database over TCP. Other keys in the file stay.
+    // Puts the Linx message texts beside it when they are missing. Returns the error text,
+    // empty on success.
+    QString prepareSettings(const CommandLine::Demo& demo = {}) const;
     // Creates the demo database with its tables, and its demo rows when it has no job yet.
     // Returns the error text, empty on success.
     QString prepareDatabase(const ClockPort& clock) const;

@@ -134,6 +134,10 @@ void DemoLine::waitForStation()
         timers.after(kReadyPollMs, [this] { waitForStation(); });
         return;
     }
+    // With the central server the demo shows its traffic: "IP-Kommunikation" as the
+    // operator would choose it.
+    if (options.server && !view.state().serverWindowShown)
+        hooks.execute(CommandId::IpCommunication);
     startPallet();
 }
 
@@ -150,7 +154,10 @@ void DemoLine::startPallet()
     LineJob job = jobs[static_cast<std::size_t>(pallet + jobOffset) % jobs.size()];
     if (pallet == 0 && restoredPackages > 0)
         job.packagesPerPallet = std::max(job.packagesPerPallet - restoredPackages, 1);
-    const LineSimulatorOptions o = palletOptions(pallet, options.paceMs, clock.now().date(), quarterHour);
+    LineSimulatorOptions o = palletOptions(pallet, options.paceMs, clock.now().date(), quarterHour);
+    // A label completes its package at the station; the machine reports nothing.
+    if (options.marking == CommandLine::DemoMarking::Label)
+        o.doneReport = LineSimulatorOptions::DoneReport::None;
     if (!prepareBatches(job, o))
         qWarning("Tessano-Demo: Batchnummern für Auftrag %d fehlen.", job.jobNumber);
     quarterHour = nextQuarterHour(quarterHour, job.packagesPerPallet);

@@ -5,6 +5,7 @@
 #include "ConnectDialog.h"
 #include "CorrectionListDialog.h"
 #include "HandEntryDialog.h"
+#include "IpSettingsDialog.h"
 #include "QuantityDialog.h"
 
 std::optional<int> OperatorDialogs::runQuantity(QtOperatorUi& ui, const QuantityRequest& request, QWidget* parent)
@@ -67,5 +68,13 @@ void OperatorDialogs::install(ProductionDialogs& dialogs, const Context& context
         ui->watchDialog(dialog);
         dialog.exec();
         return dialog.choice();
+    };
+
+    dialogs.ipSettings = [ui](const IpSettings& current) -> std::optional<IpSettings> {
+        IpSettingsDialog dialog(current, ui->dialogOwner());
+        ui->watchDialog(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.settings();
     };
 }

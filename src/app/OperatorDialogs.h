@@ -1,6 +1,6 @@
 #pragma once
 // Puts the production steps' own dialogs behind the operator port: hand entry, batch
-// number, correction list, quantity and connect dialog, each run modally over the
+// number, correction list, quantity, connect dialog and IP settings, each run modally over the
 // station's window with the port's message boxes and sounds.
 #include "QtOperatorUi.h"
 
@@ -16,7 +16,7 @@ public:
         std::function<void(CScanners&)> bindHandScanner;
     };
 
-    // Fills the five hooks of `dialogs`; the others stay as they are.
+    // Fills the six hooks of `dialogs`; the others stay as they are.
     static void install(ProductionDialogs& dialogs, const Context& context);
 
     // "Mengenangabe ändern" over `parent`; nullopt when cancelled.

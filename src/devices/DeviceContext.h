@@ -20,7 +20,7 @@ struct DeviceContext {
     TimerPort* timers = nullptr;                        // never null when set by the registry
     std::function<QString(int port)> serialDevice;      // port n -> device path, empty if none
     SerialScannerConfig scanner;
-    int ipConnectTimeoutMs = 3000;                      // how long Connect may wait
+    int ipConnectTimeoutMs = 3000;                      // how long a connection attempt may take
     QString simServerDbName = QStringLiteral("BARCODE");// the database the simulated server names
 
     // The label of a package for the label printer: its ZPL II with `count` copies and the

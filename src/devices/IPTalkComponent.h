@@ -1,5 +1,15 @@
 #pragma once
 // The TCP link to the central server: one protocol line per DataReceived.
+//
+// Nothing here waits for the network. Connect only starts the connection:
+//   - result 0: the attempt has started (or the link is already open). Lines handed to Send
+//     meanwhile are held and go out once the connection stands. If the attempt fails
+//     (refused, unreachable, no answer in time), ConnectionClosed(kConnectFailed) follows
+//     later and the held lines are dropped.
+//   - any other result: nothing was started (bad address or port, or the component is
+//     absent), and no notification follows.
+// ConnectionClosed(kClosedByServer) means that an open connection was ended by the server or
+// broke. Our own Disconnect is never reported.
 #include "ComponentFactory.h"
 
 #include <QByteArray>
@@ -14,9 +24,13 @@ enum class IPTalkNotification { Notification1 = 1, ConnectionClosed = 3, DataRec
 class IPTalkComponent : public QObject {
     Q_OBJECT
 public:
+    // Reasons of ConnectionClosed.
+    static constexpr int16_t kClosedByServer = 0;
+    static constexpr int16_t kConnectFailed = 1;
+
     explicit IPTalkComponent(QObject* parent = nullptr) : QObject(parent) {}
 
-    // 0 means connected.
+    // 0: the connection attempt has started (see above).
     virtual int16_t Connect(const QString& address, int32_t port) = 0;
     // Sends the first `length` bytes of `text` (at most its size).
     virtual int16_t Send(const QByteArray& text, int16_t length) = 0;

@@ -15,6 +15,16 @@ int16_t SimIPTalk::Connect(const QString& address, int32_t port)
     if (connectResult != 0)
         return connectResult;
     ++connection;
+    if (absent) {
+        connected = false;
+        QPointer<SimIPTalk> self(this);
+        const unsigned tried = connection;
+        timers.after(failAfterMs, [self, tried] {
+            if (self && self->connection == tried)
+                emit self->ConnectionClosed(kConnectFailed);
+        });
+        return 0;
+    }
     connected = true;
     return 0;
 }
@@ -25,7 +35,7 @@ int16_t SimIPTalk::Send(const QByteArray& text, int16_t length)
     calls.add(IPTalkOp::Send, "Send", {QString::fromLatin1(line), length});
     if (!connected)
         return 1;
-    if (line.startsWith("05:")) {
+    if (line.startsWith("05:") && !silent) {
         QPointer<SimIPTalk> self(this);
         const unsigned asked = connection;
         timers.after(answerMs, [self, asked] {
@@ -41,6 +51,7 @@ int16_t SimIPTalk::Send(const QByteArray& text, int16_t length)
 int16_t SimIPTalk::Disconnect()
 {
     calls.add(IPTalkOp::Disconnect, "Disconnect");
+    ++connection;  // nothing of the old connection arrives any more
     connected = false;
     return 0;
 }
@@ -50,7 +61,13 @@ void SimIPTalk::closeByServer()
     if (!connected)
         return;
     connected = false;
-    emit ConnectionClosed(0);
+    emit ConnectionClosed(kClosedByServer);
+}
+
+void SimIPTalk::serverSends(const QByteArray& line)
+{
+    if (connected)
+        emit DataReceived(line, static_cast<int16_t>(line.size()), 0);
 }
 
 QString SimIPTalk::AboutBox() const

@@ -28,6 +28,8 @@ int16_t SimZebra::PrintLabel(const MachineRecord& machine, const ProductionRecor
               {fromFixed(machine.name), fromFixed(record.barcode.codeText), count, typeCode});
     if (!open)
         return 1;
+    if (printResult != 0)
+        return printResult;
     labels += count > 0 ? count : 0;
     writePicture(machine, record, typeCode);
     return 0;

@@ -26,6 +26,8 @@ public:
     QString AboutBox() const override;
 
     void setOpenResult(int16_t result) { openResult = result; }
+    // What PrintLabel answers while the port is open (0: the label is printed).
+    void setPrintResult(int16_t result) { printResult = result; }
     bool isOpen() const { return open; }
     int labelCount() const { return labels; }
     const CallLog& log() const { return calls; }
@@ -44,6 +46,7 @@ private:
     QString folder;
     QString lastFile;
     int16_t openResult = 0;
+    int16_t printResult = 0;
     bool open = false;
     int labels = 0;
 };

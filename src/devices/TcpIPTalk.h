@@ -1,14 +1,15 @@
 #pragma once
-// The IP link over TCP. Connect waits for the connection for at most the configured time,
-// because its result must say whether the link is up. Each line received (see
-// ServerLineFramer) is one DataReceived; the server closing the connection, or the
-// connection breaking, gives ConnectionClosed(0), our own Disconnect does not.
-// Results: Connect 0 connected, 1 bad address or port, 2 no connection; Send 0 written,
-// 1 not connected, 2 write failed; Disconnect 0.
+// The IP link over TCP, on the event loop: Connect starts the connection and returns at
+// once (see IPTalkComponent for how the outcome arrives); an attempt that has not connected
+// within the configured time is given up. Each line received (see ServerLineFramer) is one
+// DataReceived.
+// Results: Connect 0 started, 1 bad address or port; Send 0 written or held until the
+// connection stands, 1 not connected, 2 write failed; Disconnect 0.
 #include "IPTalkComponent.h"
 #include "ServerLineFramer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 class TcpIPTalk final : public IPTalkComponent {
     Q_OBJECT
@@ -21,11 +22,21 @@ public:
     QString AboutBox() const override;
 
 private:
+    enum class Link { Idle, Connecting, Open };
+
+    void dropConnection();
+    void onConnected();
+    void onError();
+    void onDisconnected();
+    void attemptFailed();
     void readAvailable();
-    void lost();
 
     int connectTimeoutMs;
     QTcpSocket socket;
+    QTimer connectTimer;
     ServerLineFramer framer;
-    bool closingOurselves = false;
+    Link link = Link::Idle;
+    // Bumped by every Connect and Disconnect: a failure reported late for an earlier
+    // attempt is dropped.
+    unsigned attempt = 0;
 };

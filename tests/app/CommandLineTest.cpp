@@ -88,6 +88,8 @@ struct DemoCase {
     int pallets;
     int seconds;
     bool error;
+    bool server = false;
+    CommandLine::DemoMarking marking = CommandLine::DemoMarking::Inkjet;
 };
 
 class CommandLineDemoTest : public ::testing::TestWithParam<DemoCase> {};
@@ -104,6 +106,8 @@ TEST_P(CommandLineDemoTest, Parses)
     EXPECT_EQ(line.demo().paceMs, c.paceMs);
     EXPECT_EQ(line.demo().pallets, c.pallets);
     EXPECT_EQ(line.demo().seconds, c.seconds);
+    EXPECT_EQ(line.demo().server, c.server);
+    EXPECT_EQ(line.demo().marking, c.marking);
     EXPECT_EQ(!line.error().isEmpty(), c.error) << line.error().toStdString();
     // Option values are never taken for the document.
     EXPECT_TRUE(line.documentPath().isEmpty());
@@ -115,13 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"plain", {"--demo"}, true, kNone, 0, -1, 0, false},
         DemoCase{"all", {"--demo", "--demo-dir", "/tmp/d", "--demo-pace", "300", "--demo-pallets=2", "--demo-seconds=60"},
                  true, "/tmp/d", 300, 2, 60, false},
+        DemoCase{"centralServer", {"--demo", "--demo-server"}, true, kNone, 0, -1, 0, false, true},
         DemoCase{"palletsZeroRunsOn", {"--demo", "--demo-pallets", "0"}, true, kNone, 0, 0, 0, false},
         DemoCase{"paceZero", {"--demo", "--demo-pace", "0"}, true, kNone, 0, -1, 0, true},
         DemoCase{"paceNotANumber", {"--demo", "--demo-pace", "schnell"}, true, kNone, 0, -1, 0, true},
         DemoCase{"secondsMissing", {"--demo", "--demo-seconds"}, true, kNone, 0, -1, 0, true},
         DemoCase{"secondsTooMany", {"--demo", "--demo-seconds=100000"}, true, kNone, 0, -1, 0, true},
         DemoCase{"dirEmpty", {"--demo", "--demo-dir="}, true, kNone, 0, -1, 0, true},
-        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false}),
+        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false},
+        DemoCase{"markingLabel", {"--demo", "--demo-marking", "label"}, true, kNone, 0, -1, 0, false,
+                 false, CommandLine::DemoMarking::Label},
+        DemoCase{"markingInkjet", {"--demo", "--demo-marking=label", "--demo-marking=inkjet"}, true, kNone, 0, -1, 0,
+                 false, false, CommandLine::DemoMarking::Inkjet},
+        DemoCase{"markingUnknown", {"--demo", "--demo-marking=laser"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"markingMissing", {"--demo", "--demo-marking"}, true, kNone, 0, -1, 0, true}),
     [](const ::testing::TestParamInfo<DemoCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -21,6 +21,14 @@
 
 namespace {
 
+CommandLine::Demo demoWith(CommandLine::DemoMarking marking, bool server = false)
+{
+    CommandLine::Demo demo;
+    demo.marking = marking;
+    demo.server = server;
+    return demo;
+}
+
 class DemoFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -60,6 +68,56 @@ TEST_F(DemoFolderTest, SettingsMakeASimulatedStationAndKeepOtherKeys)
     EXPECT_EQ(QString::fromStdString(settings.LabelPngFolder), folder.labelFolder());
     EXPECT_EQ(QString::fromStdString(settings.DefaultDB), DemoFolder::databaseName());
     EXPECT_TRUE(QDir(folder.ticketFolder()).exists());
+}
+
+TEST_F(DemoFolderTest, CentralServerDemoAsksTheServerOverTcpAndSwitchesBack)
+{
+    const auto load = [this] {
+        CSettings settings;
+        InkJetParams inkjet{};
+        SettingsStore store(folder.settingsFile());
+        EXPECT_EQ(LoadSettings(settings, inkjet, store), QString());
+        return settings;
+    };
+    ASSERT_EQ(folder.prepareSettings(demoWith(CommandLine::DemoMarking::Inkjet, true)), QString());
+    CSettings server = load();
+    EXPECT_EQ(server.UseIPTalk, 1);
+    EXPECT_EQ(server.RemoteIP, "127.0.0.1");
+    EXPECT_EQ(server.component("IPTalk"), "tcp");
+    EXPECT_EQ(QString::fromStdString(server.DefaultDB), DemoFolder::databaseName());
+
+    ASSERT_EQ(folder.prepareSettings(demoWith(CommandLine::DemoMarking::Inkjet, false)), QString());
+    CSettings plain = load();
+    EXPECT_EQ(plain.UseIPTalk, 0);
+    EXPECT_EQ(plain.component("IPTalk"), "sim");
+}
+
+TEST_F(DemoFolderTest, LabelDemoIsAStationWithoutInkjetAndSwitchesBack)
+{
+    const auto load = [this](CSettings& settings, InkJetParams& inkjet) {
+        SettingsStore store(folder.settingsFile());
+        ASSERT_EQ(LoadSettings(settings, inkjet, store), QString());
+    };
+    ASSERT_EQ(folder.prepareSettings(demoWith(CommandLine::DemoMarking::Label)), QString());
+    CSettings label;
+    InkJetParams labelInkjet{};
+    load(label, labelInkjet);
+    EXPECT_EQ(label.InkjetType, 0);
+    EXPECT_EQ(labelInkjet.port, 0);
+    EXPECT_EQ(label.ZebraDrucker, 1);
+    EXPECT_NE(label.EtiketPort, 0);
+    EXPECT_EQ(label.ZebraPrintCount, 1);
+    EXPECT_EQ(label.component("Zebra"), "sim");
+    EXPECT_EQ(QString::fromStdString(label.LabelPngFolder), folder.labelFolder());
+
+    // The same folder as an inkjet demo again: the label printer is off.
+    ASSERT_EQ(folder.prepareSettings(demoWith(CommandLine::DemoMarking::Inkjet)), QString());
+    CSettings inkjet;
+    InkJetParams params{};
+    load(inkjet, params);
+    EXPECT_EQ(inkjet.InkjetType, 2);
+    EXPECT_NE(params.port, 0);
+    EXPECT_EQ(inkjet.ZebraDrucker, 0);
 }
 
 TEST_F(DemoFolderTest, DatabaseIsSetUpOnceAndThenLeftAlone)
@@ -107,9 +165,18 @@ TEST(DemoLinePallets, NextPalletStartsAfterTheQuartersOfThisOne)
     EXPECT_EQ(DemoLine::nextQuarterHour(10, 0), 11);
 }
 
+struct RunCase {
+    const char* name;
+    std::vector<const char*> options;
+    bool labels;  // the simulated label printer marks the packages
+};
+
+class DemoRun : public ::testing::TestWithParam<RunCase> {};
+
 // The run command's headless run: the program on its demo folder for a few seconds.
-TEST(DemoRun, BoundedRunFillsAPalletAndLeavesItsOutput)
+TEST_P(DemoRun, BoundedRunFillsAPalletAndLeavesItsOutput)
 {
+    const RunCase& c = GetParam();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString demo = root.filePath(QStringLiteral("demo"));
@@ -128,9 +195,12 @@ TEST(DemoRun, BoundedRunFillsAPalletAndLeavesItsOutput)
     QProcess tessano;
     tessano.setProcessEnvironment(env);
     tessano.setProcessChannelMode(QProcess::MergedChannels);
-    tessano.start(QStringLiteral(TESSANO_EXECUTABLE),
-                  {QStringLiteral("--demo"), QStringLiteral("--demo-dir"), demo, QStringLiteral("--demo-seconds"),
-                   QStringLiteral("15"), QStringLiteral("--demo-pace"), QStringLiteral("100")});
+    QStringList arguments{QStringLiteral("--demo"),         QStringLiteral("--demo-dir"),  demo,
+                          QStringLiteral("--demo-seconds"), QStringLiteral("15"),          QStringLiteral("--demo-pace"),
+                          QStringLiteral("100")};
+    for (const char* option : c.options)
+        arguments << QString::fromLatin1(option);
+    tessano.start(QStringLiteral(TESSANO_EXECUTABLE), arguments);
     ASSERT_TRUE(tessano.waitForStarted(10000));
     const bool ended = tessano.waitForFinished(120000);
     const std::string output = tessano.readAll().toStdString();
@@ -160,6 +230,22 @@ TEST(DemoRun, BoundedRunFillsAPalletAndLeavesItsOutput)
     first.jobNumber = static_cast<int32_t>(pallets.front().first);
     ASSERT_EQ(db.ReadJob(first), 1);
     EXPECT_EQ(pallets.front().second, first.packagesPerPallet) << output;
+
+    // A picture of every label (the copies of a code share one); none on an inkjet station.
+    const QStringList labels = QDir(folder.labelFolder()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    if (!c.labels) {
+        EXPECT_TRUE(labels.isEmpty()) << output;
+        return;
+    }
+    EXPECT_GE(labels.size(), first.packagesPerPallet) << output;
+    const QImage label(QDir(folder.labelFolder()).filePath(labels.first()));
+    EXPECT_GT(label.width(), 400) << labels.first().toStdString();
+    EXPECT_GT(label.height(), 200) << labels.first().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Marking, DemoRun,
+                         ::testing::Values(RunCase{"Inkjet", {}, false},
+                                           RunCase{"Label", {"--demo-marking", "label"}, true}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 } // namespace

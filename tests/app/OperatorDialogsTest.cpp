@@ -109,6 +109,25 @@ TEST_F(OperatorDialogsTest, BatchNumberTypedAndConfirmed)
     EXPECT_EQ(ui.batchDialog(BatchRequest{41001, 1, 1, 24, 30}), QStringLiteral("C240101001"));
 }
 
+TEST_F(OperatorDialogsTest, IpSettingsEditedAndConfirmedOrCancelled)
+{
+    const IpSettings current{QStringLiteral("192.168.10.20"), QStringLiteral("BARCODE"), QStringLiteral("BARCODEDB")};
+    whenShown("IpSettingsDialog", [](QWidget* dialog) {
+        auto* last = dialog->findChild<QSpinBox*>(QStringLiteral("ipPart4SpinBox"));
+        last->setValue(31);
+        QTest::keyClick(last, Qt::Key_Return);
+    });
+    const std::optional<IpSettings> edited = ui.ipSettings(current);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->remoteIp, QStringLiteral("192.168.10.31"));
+    EXPECT_EQ(edited->backupDb, QStringLiteral("BARCODEDB"));
+
+    whenShown("IpSettingsDialog", [](QWidget* dialog) {
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("defaultDbLineEdit")), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ui.ipSettings(current));
+}
+
 class UnattendedDialogs : public OperatorDialogsTest {
 protected:
     UnattendedDialogs() : OperatorDialogsTest(30) {}
@@ -122,6 +141,7 @@ TEST_F(UnattendedDialogs, EveryDialogClosesItselfAsCancelled)
     EXPECT_FALSE(ui.batchDialog(BatchRequest{}));
     EXPECT_FALSE(ui.quantityDialog(QuantityRequest{QStringLiteral("2401012403141001"), 1}));
     EXPECT_FALSE(ui.correctionList(CorrectionRequest{}));
+    EXPECT_FALSE(ui.ipSettings(IpSettings{}));
 }
 
 } // namespace

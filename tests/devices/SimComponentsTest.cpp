@@ -291,4 +291,29 @@ TEST_F(SimServer, NoAnswerAfterTheConnectionEnded)
     EXPECT_EQ(link.Connect(QStringLiteral("10.0.0.1"), 1042), 2);
 }
 
+TEST_F(SimServer, SilentAndAbsentServers)
+{
+    QSignalSpy closed(&link, &IPTalkComponent::ConnectionClosed);
+    link.setSilent(true);
+    link.Connect(QStringLiteral("10.0.0.1"), 1042);
+    link.Send("05:DB-name?\n", 12);
+    timers.advance(1000);
+    EXPECT_EQ(received.count(), 0);
+
+    // Absent: Connect starts, the attempt fails a moment later, held lines go nowhere.
+    link.setServerAbsent(true, 50);
+    EXPECT_EQ(link.Connect(QStringLiteral("10.0.0.1"), 1042), 0);
+    EXPECT_EQ(link.Send("05:DB-name?\n", 12), 1);
+    EXPECT_EQ(closed.count(), 0);
+    timers.advance(50);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).value<int16_t>(), IPTalkComponent::kConnectFailed);
+
+    // A failure overtaken by Disconnect is not reported.
+    link.Connect(QStringLiteral("10.0.0.1"), 1042);
+    link.Disconnect();
+    timers.advance(100);
+    EXPECT_EQ(closed.count(), 1);
+}
+
 } // namespace

@@ -41,6 +41,7 @@ public:
     void RefreshControls() override { ++refreshes; }
     void SendToInkjet(bool force) override { inkjetSends.push_back(force); }
     void InitInkjet() override { ++inkjetInits; }
+    void PackageDone(int sequenceNo) override { packagesDone.push_back(sequenceNo); }
     void PalletPrinted() override { ++palletChanges; }
     bool ConnectionLost() override
     {
@@ -60,6 +61,7 @@ public:
     std::vector<bool> inkjetSends;
     int refreshes = 0;
     int inkjetInits = 0;
+    std::vector<int> packagesDone;
     int palletChanges = 0;
     int lostConnections = 0;
     bool goOnWithoutDatabase = false;  // what ConnectionLost answers

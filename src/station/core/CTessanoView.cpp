@@ -254,20 +254,13 @@ void CTessanoView::OpenPlcLink()
 void CTessanoView::SetUpMarkingDevice()
 {
     FormModel& form = p->ctx.form;
-    StationComponents& comps = p->components;
+    p->areas.labels.SetUp();
     if (!p->state.inkjetPresent) {
         for (Control c : {Control::DelayGroup, Control::DelayList, Control::M600Control})
             form.setVisible(c, false);
-        if (p->state.labelPrinterPresent) {
-            form.setVisible(Control::LabelPrinterControl, comps.labelPrinter.isPresent());
-            CheckLabelPort();
-        } else {
-            form.setVisible(Control::LabelPrinterControl, false);
-        }
         return;
     }
 
-    form.setVisible(Control::LabelPrinterControl, false);
     int& delay = p->ctx.inkJetParams.PrintDelay;
     if (p->ctx.settings.InkjetType == static_cast<int>(InkjetType::M600)) {
         if (delay > 500)
@@ -282,17 +275,6 @@ void CTessanoView::SetUpMarkingDevice()
         ReportError(1, kStationError);
 }
 
-void CTessanoView::CheckLabelPort()
-{
-    // Opened once to see that the printer answers; each label opens it again.
-    const int32_t port = p->ctx.settings.EtiketPort;
-    if (p->components.labelPrinter.OpenPort(port, 9600, 1, 8) != 0)
-        return;
-    p->state.labelPortOpen = true;
-    p->components.labelPrinter.ClosePort();
-    p->state.labelPortOpen = false;
-}
-
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -304,10 +286,7 @@ void CTessanoView::OnShowWindow()
 void CTessanoView::OnDestroy()
 {
     p->ctx.timers.stop(formtimer::Clock);
-    if (p->state.labelPortOpen) {
-        p->components.labelPrinter.ClosePort();
-        p->state.labelPortOpen = false;
-    }
+    p->areas.labels.OnDestroy();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -386,6 +365,11 @@ void CTessanoView::SendToInkjet(bool force)
 void CTessanoView::InitInkjet()
 {
     p->areas.m600.InitInkjet();
+}
+
+void CTessanoView::PackageDone(int sequenceNo)
+{
+    p->areas.queueCommands.OnPackageDone(sequenceNo);
 }
 
 void CTessanoView::PalletPrinted()

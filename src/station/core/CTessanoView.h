@@ -60,6 +60,7 @@ public:
     void RefreshControls() override;
     void SendToInkjet(bool force) override;
     void InitInkjet() override;
+    void PackageDone(int sequenceNo) override;
     void PalletPrinted() override;
     bool ConnectionLost() override;
     void ExitProgram(int code) override;
@@ -108,7 +109,6 @@ private:
     void ShowStationMode();
     void OpenPlcLink();
     void SetUpMarkingDevice();
-    void CheckLabelPort();
 
     struct Parts;
     std::unique_ptr<Parts> p;

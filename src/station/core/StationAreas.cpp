@@ -31,11 +31,12 @@ QString plainMenuText(CommandId id)
 StationAreas::StationAreas(const StationServices& services, StationView& v, const StationContext& context)
     : delays(services.settings, services.form),
       articles(services.ui, context.workingDir),
-      intakeQueue(services),
-      batches(services, v, intakeQueue),
+      labels(services, v),
+      intakeQueue(services, labels),
+      batches(services, v, intakeQueue, labels),
       barcodes(services, v, batches, intakeQueue),
       queueCommands(services, v, barcodes),
-      pallet(services, v),
+      pallet(services, v, labels),
       correction(services),
       printJob(services, v, correction, supplement),
       forwarder(services, v, printJob),
@@ -228,6 +229,8 @@ void StationAreas::ConnectDevices()
         if (status == 0)
             view.Post([this] { forwarder.Forward(); });
     });
+    QObject::connect(&c.labelPrinter, &ZebraComponent::PortFailure, &receiver,
+                     [this](const QString& text) { labels.OnPortFailure(text); });
     CM600& device = c.m600;
     QObject::connect(&device, &M600Component::InitProgress, &receiver,
                      [this](int32_t code) { m600.OnInitProgress(code); });

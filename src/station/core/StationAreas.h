@@ -11,6 +11,7 @@
 #include "FormInput.h"
 #include "InkjetDispatch.h"
 #include "IntakeQueue.h"
+#include "LabelPrinting.h"
 #include "LinxMessages.h"
 #include "M600Control.h"
 #include "PalletChange.h"
@@ -41,6 +42,7 @@ public:
     PrintDelayList delays;     // "Verzögerung"
     ArticleLists articles;     // the local lists of emergency mode
     SupplementLibrary supplement;  // loaded with the form
+    LabelPrinting labels;          // a label per package on a station without inkjet
     IntakeQueue intakeQueue;
     BatchNumbers batches;
     BarcodeIntake barcodes;

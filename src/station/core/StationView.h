@@ -33,6 +33,9 @@ public:
     virtual void SendToInkjet(bool force) = 0;
     // The inkjet's initialisation.
     virtual void InitInkjet() = 0;
+    // This package has been marked (its label is printed): OnPackageDone for it alone, and
+    // nothing when it is no longer open on the intake list.
+    virtual void PackageDone(int sequenceNo) = 0;
     // A pallet ticket has been printed for real: the pallet ends (the pallet change without
     // question on a scanner-fed station).
     virtual void PalletPrinted() = 0;

@@ -4,6 +4,7 @@
 #include "FormModel.h"
 #include "FormTimers.h"
 #include "InkJetParams.h"
+#include "LabelPrinting.h"
 #include "Latin1.h"
 #include "OperatorUi.h"
 #include "IntakeQueue.h"
@@ -30,8 +31,8 @@ bool hasBatch(const BarcodeFields& fields)
 
 } // namespace
 
-BatchNumbers::BatchNumbers(const StationServices& services, StationView& v, IntakeQueue& q)
-    : s(services), view(v), intake(q)
+BatchNumbers::BatchNumbers(const StationServices& services, StationView& v, IntakeQueue& q, LabelPrinting& l)
+    : s(services), view(v), intake(q), labels(l)
 {
 }
 
@@ -173,10 +174,8 @@ void BatchNumbers::OnFieldEdited(const QString& typed)
     if (s.state.inkjetPresent) {
         s.state.jobRecord = s.state.currentRecord;
         view.SendToInkjet(false);
-    } else if (s.state.labelPrinterPresent) {
-        s.components.labelPrinter.PrintLabel(s.inkJetParams.machine, s.state.currentRecord,
-                                           static_cast<int16_t>(s.settings.ZebraPrintCount),
-                                           static_cast<int16_t>(s.settings.ZebraType));
+    } else {
+        labels.OnBatchTyped();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class IntakeQueue;
+class LabelPrinting;
 class StationView;
 struct BarcodeFields;
 struct StationServices;
@@ -22,7 +23,7 @@ public:
         Refused,        // the operator gave up, or the database did not take the typed one
     };
 
-    BatchNumbers(const StationServices& services, StationView& view, IntakeQueue& intake);
+    BatchNumbers(const StationServices& services, StationView& view, IntakeQueue& intake, LabelPrinting& labels);
 
     // The batch every rule tests: exactly 10 characters.
     static bool IsValid(const QString& batch) { return batch.size() == kLength; }
@@ -51,4 +52,5 @@ private:
     const StationServices& s;
     StationView& view;
     IntakeQueue& intake;
+    LabelPrinting& labels;  // a typed batch number gets its label
 };

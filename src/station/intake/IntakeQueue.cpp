@@ -1,11 +1,12 @@
 #include "IntakeQueue.h"
 
+#include "LabelPrinting.h"
 #include "Latin1.h"
 #include "ProductionState.h"
 #include "StateFiles.h"
 #include "StationServices.h"
 
-IntakeQueue::IntakeQueue(const StationServices& services) : s(services) {}
+IntakeQueue::IntakeQueue(const StationServices& services, LabelPrinting& l) : s(services), labels(l) {}
 
 void IntakeQueue::ClearRows()
 {
@@ -34,6 +35,8 @@ bool IntakeQueue::AddToQueue(BarcodeFields fields)
     s.queue.append(RowFor(fields));
     if (state.inkjetPresent)
         state.jobRecord.barcode = fields;  // what the inkjet marks next
+    else
+        labels.OnQueued(fields);
     fields.done = 0;
     if (!state.restoring)
         s.files.Save();

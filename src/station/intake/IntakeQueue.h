@@ -1,16 +1,17 @@
 #pragma once
 // The intake list and its on-screen queue: a package taken in enters the list (unless the
 // queue is being rebuilt from it), gets its row in the queue and becomes what the inkjet
-// marks next, and the state file is written at once, so that every package is on disk
-// before the next one comes.
+// marks next or gets its label, and the state file is written at once, so that every
+// package is on disk before the next one comes.
 #include "QueueModel.h"
 
+class LabelPrinting;
 struct BarcodeFields;
 struct StationServices;
 
 class IntakeQueue {
 public:
-    explicit IntakeQueue(const StationServices& services);
+    IntakeQueue(const StationServices& services, LabelPrinting& labels);
 
     // False when the intake list refused the entry (nothing is queued then).
     bool AddToQueue(BarcodeFields fields);
@@ -21,4 +22,5 @@ public:
 
 private:
     const StationServices& s;
+    LabelPrinting& labels;
 };

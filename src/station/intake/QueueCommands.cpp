@@ -59,6 +59,27 @@ void QueueCommands::OnPackageDone()
         s.queue.removeAt(0);
         s.form.setSelected(Control::QueueView, -1);
     }
+    CountDone(sequenceNo);
+}
+
+void QueueCommands::OnPackageDone(int sequenceNo)
+{
+    CPrintList& list = *s.state.intakeList;
+    const int entry = sequenceNo != 0 ? list.FindBySequence(sequenceNo) : -1;
+    if (entry < 0 || list.entries[static_cast<std::size_t>(entry)].done)
+        return;
+    if (!KeepsMarkedRows()) {
+        if (const int row = s.queue.findSequence(sequenceNo); row >= 0) {
+            s.queue.removeAt(row);
+            s.form.setSelected(Control::QueueView, -1);
+        }
+    }
+    CountDone(sequenceNo);
+}
+
+void QueueCommands::CountDone(int sequenceNo)
+{
+    CPrintList& list = *s.state.intakeList;
     list.MarkNextDone(sequenceNo);
     if (s.state.printedCount < INT_MAX)
         ++s.state.printedCount;

@@ -21,8 +21,12 @@ public:
 
     QueueCommands(const StationServices& services, StationView& view, BarcodeIntake& intake);
 
-    // A package has been marked (Ctrl+Shift+F12, PLC, I/O board).
+    // A package has been marked (Ctrl+Shift+F12, PLC, I/O board): the oldest in the queue.
     void OnPackageDone();
+    // This package has been marked (its label is printed). Nothing happens when it is no
+    // longer open on the intake list: a package taken out of the queue or archived with its
+    // pallet meanwhile must not count, nor may another package count in its place.
+    void OnPackageDone(int sequenceNo);
 
     // "Markierten löschen" (Del).
     void DeleteMarked();
@@ -43,6 +47,9 @@ public:
 
 private:
     bool KeepsMarkedRows() const;
+    // The entry is marked done (or the last one counts once more), counted and saved; the
+    // inkjet gets the next open package.
+    void CountDone(int sequenceNo);
 
     const StationServices& s;
     StationView& view;

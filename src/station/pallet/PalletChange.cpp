@@ -6,6 +6,7 @@
 #include "FramePort.h"
 #include "InkJetParams.h"
 #include "JournalEvent.h"
+#include "LabelPrinting.h"
 #include "Latin1.h"
 #include "LogCategories.h"
 #include "MachineControl.h"
@@ -32,10 +33,15 @@ void zeroFill(Record& record)
 
 } // namespace
 
-PalletChange::PalletChange(const StationServices& services, StationView& v) : s(services), view(v) {}
+PalletChange::PalletChange(const StationServices& services, StationView& v, LabelPrinting& l)
+    : s(services), view(v), labels(l)
+{
+}
 
 void PalletChange::ChangePallet(bool ask)
 {
+    // A label that is out counts its package before the stack is looked at.
+    labels.FinishPending();
     CPrintList& list = *s.state.intakeList;
     if (list.jobNumber != 0 && !list.entries.empty()) {
         if (ask && list.FindOpen(0) >= 0
@@ -77,9 +83,7 @@ void PalletChange::ChangePallet(bool ask)
     s.presenter.ShowPrintedCount();
     s.form.setText(Control::BatchField, s.state.batchNumber);
 
-    if (s.state.labelPrinterPresent)
-        s.components.labelPrinter.PalletChange();
-    else if (s.state.inkjetPresent)
+    if (!labels.OnPalletChange() && s.state.inkjetPresent)
         view.InitInkjet();
 
     if (s.frame)

@@ -2,12 +2,13 @@
 // The end of a pallet: the stack is archived in the backup file, the stack list and the
 // queue are emptied and the job data cleared, so that the next barcode starts a job again.
 // Also the switch between "Ablage 1" and "Ablage 2" and the stock-receipt mode.
+class LabelPrinting;
 class StationView;
 struct StationServices;
 
 class PalletChange {
 public:
-    PalletChange(const StationServices& services, StationView& view);
+    PalletChange(const StationServices& services, StationView& view, LabelPrinting& labels);
 
     // "P&alettenwechsel" (ask: question before unprinted packages are discarded), and the
     // change without question at the end of a printed pallet ticket.
@@ -26,4 +27,5 @@ private:
 
     const StationServices& s;
     StationView& view;
+    LabelPrinting& labels;  // told of every pallet change
 };

@@ -1,6 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT end the event loop in order, so that a station stopped by the system
-// still saves its settings like one closed by the operator.
+// SIGTERM and SIGINT end the event loop in order, so that a program stopped by the system
+// ends like one closed by its user (the station still saves its settings).
 #include <QObject>
 
 class QSocketNotifier;
