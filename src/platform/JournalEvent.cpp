@@ -58,34 +58,34 @@ const JournalFields& JournalEvent::pending()
     return current ? *current : noFields();
 }
 
-void JournalEvent::debug(const QString& text, std::source_location where) const
+void JournalEvent::debug(const QString& text, JournalWhere where) const
 {
     if (category.isDebugEnabled())
         emitAs(QtDebugMsg, text, where);
 }
 
-void JournalEvent::info(const QString& text, std::source_location where) const
+void JournalEvent::info(const QString& text, JournalWhere where) const
 {
     if (category.isInfoEnabled())
         emitAs(QtInfoMsg, text, where);
 }
 
-void JournalEvent::warning(const QString& text, std::source_location where) const
+void JournalEvent::warning(const QString& text, JournalWhere where) const
 {
     if (category.isWarningEnabled())
         emitAs(QtWarningMsg, text, where);
 }
 
-void JournalEvent::critical(const QString& text, std::source_location where) const
+void JournalEvent::critical(const QString& text, JournalWhere where) const
 {
     if (category.isCriticalEnabled())
         emitAs(QtCriticalMsg, text, where);
 }
 
-void JournalEvent::emitAs(QtMsgType type, const QString& text, const std::source_location& where) const
+void JournalEvent::emitAs(QtMsgType type, const QString& text, const JournalWhere& where) const
 {
     const PendingFields scope(fields);
-    const QMessageLogger logger(where.file_name(), static_cast<int>(where.line()), where.function_name(),
+    const QMessageLogger logger(where.file, where.line, where.function,
                                 category.categoryName());
     // The QDebug hands the text to the message handler when it goes out of scope, which is
     // still inside the fields' scope.

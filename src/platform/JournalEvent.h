@@ -18,7 +18,6 @@
 #include <QLoggingCategory>
 #include <QString>
 
-#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -41,6 +40,20 @@ const char* journalFieldName(JournalField field);
 
 using JournalFields = std::vector<std::pair<JournalField, QString>>;
 
+// Where an event was logged. The compiler fills it in at the caller, like the standard
+// library's source location, which the line PC's clang cannot build yet.
+struct JournalWhere {
+    const char* file = nullptr;
+    int line = 0;
+    const char* function = nullptr;
+
+    static constexpr JournalWhere here(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                                       const char* function = __builtin_FUNCTION())
+    {
+        return JournalWhere{file, line, function};
+    }
+};
+
 class JournalEvent {
 public:
     explicit JournalEvent(const QLoggingCategory& category);
@@ -58,17 +71,17 @@ public:
     JournalEvent& printer(const QString& name) { return field(JournalField::Printer, name); }
     JournalEvent& file(const QString& path) { return field(JournalField::File, path); }
 
-    void debug(const QString& text, std::source_location where = std::source_location::current()) const;
-    void info(const QString& text, std::source_location where = std::source_location::current()) const;
-    void warning(const QString& text, std::source_location where = std::source_location::current()) const;
-    void critical(const QString& text, std::source_location where = std::source_location::current()) const;
+    void debug(const QString& text, JournalWhere where = JournalWhere::here()) const;
+    void info(const QString& text, JournalWhere where = JournalWhere::here()) const;
+    void warning(const QString& text, JournalWhere where = JournalWhere::here()) const;
+    void critical(const QString& text, JournalWhere where = JournalWhere::here()) const;
 
     // The fields of the event being logged on this thread, for the message handler; empty
     // for a plain qCInfo() and outside an event.
     static const JournalFields& pending();
 
 private:
-    void emitAs(QtMsgType type, const QString& text, const std::source_location& where) const;
+    void emitAs(QtMsgType type, const QString& text, const JournalWhere& where) const;
 
     const QLoggingCategory& category;
     JournalFields fields;
