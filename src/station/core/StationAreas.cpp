@@ -90,7 +90,12 @@ void StationAreas::WireCommands(StationRoutes& r)
     r.AddCommand(ToggleProduction, [&machine] { machine.ToggleProduction(); },
                  [&machine] { return machine.ToggleCommandState(); });
     r.AddCommand(MaxMisreads, [this] { OnMaxMisreads(); });
-    r.AddCommand(LoadState, [this] { restore.LoadState(); });
+    r.AddCommand(LoadState, [this] {
+        // A pallet whose hand-over was cut short waits in the outbox now: it goes as soon as
+        // the database takes it.
+        if (restore.LoadState())
+            view.Post([this] { forwarder.Forward(); });
+    });
     r.AddCommand(EnterBarcode, [this] { barcodes.EnterBarcodeCommand(); });
     r.AddCommand(DeleteMarked, [this] { queueCommands.DeleteMarked(); },
                  [this] { return queueCommands.DeleteMarkedState(); });
