@@ -43,6 +43,10 @@ public:
         int paceMs = 0;   // "--demo-pace MS" (1..60000); 0: the demo's own pace
         int pallets = -1; // "--demo-pallets N" (0 = without end, up to 10000); -1: default
         int seconds = 0;  // "--demo-seconds S" (1..86400): quit after S seconds; 0: run on
+        // Aids of the crash test (scripts/crash-test.sh), nothing an operator uses:
+        QString ackLog;          // "--demo-ack-log FILE": one line per package once it is on disk
+        int crashAfterHandOver = 0;  // "--demo-crash-after-handover N": SIGKILL after the N-th
+                                     // pallet the database took; 0: never
     };
     const Demo& demo() const { return demoRun; }
 

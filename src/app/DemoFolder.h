@@ -24,6 +24,8 @@ public:
     QString labelFolder() const;  // pictures of the simulated label printer's labels
     QString databaseFolder() const;
     QString screenshotFile() const;
+    // The first quarter hour the demo line has not printed into a code yet.
+    QString codeClockFile() const;
 
     // Creates the folders and writes the demo's keys into the settings file; other keys in
     // it stay. Puts the Linx message texts beside it when they are missing. Returns the

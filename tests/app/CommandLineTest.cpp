@@ -88,6 +88,8 @@ struct DemoCase {
     int pallets;
     int seconds;
     bool error;
+    const char* ackLog = "";
+    int crashAfterHandOver = 0;
 };
 
 class CommandLineDemoTest : public ::testing::TestWithParam<DemoCase> {};
@@ -104,6 +106,8 @@ TEST_P(CommandLineDemoTest, Parses)
     EXPECT_EQ(line.demo().paceMs, c.paceMs);
     EXPECT_EQ(line.demo().pallets, c.pallets);
     EXPECT_EQ(line.demo().seconds, c.seconds);
+    EXPECT_EQ(line.demo().ackLog, QString::fromUtf8(c.ackLog));
+    EXPECT_EQ(line.demo().crashAfterHandOver, c.crashAfterHandOver);
     EXPECT_EQ(!line.error().isEmpty(), c.error) << line.error().toStdString();
     // Option values are never taken for the document.
     EXPECT_TRUE(line.documentPath().isEmpty());
@@ -121,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"secondsMissing", {"--demo", "--demo-seconds"}, true, kNone, 0, -1, 0, true},
         DemoCase{"secondsTooMany", {"--demo", "--demo-seconds=100000"}, true, kNone, 0, -1, 0, true},
         DemoCase{"dirEmpty", {"--demo", "--demo-dir="}, true, kNone, 0, -1, 0, true},
-        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false}),
+        DemoCase{"optionsWithoutDemo", {"--demo-pace", "50"}, false, kNone, 50, -1, 0, false},
+        DemoCase{"crashTestAids", {"--demo", "--demo-ack-log", "/tmp/a.log", "--demo-crash-after-handover=2"},
+                 true, kNone, 0, -1, 0, false, "/tmp/a.log", 2},
+        DemoCase{"ackLogEmpty", {"--demo", "--demo-ack-log="}, true, kNone, 0, -1, 0, true},
+        DemoCase{"crashAfterZero", {"--demo", "--demo-crash-after-handover", "0"}, true, kNone, 0, -1, 0, true}),
     [](const ::testing::TestParamInfo<DemoCase>& info) { return std::string(info.param.name); });
 
 } // namespace
