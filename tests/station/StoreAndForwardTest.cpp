@@ -4,6 +4,7 @@
 // one from the outbox or the hand-over of the running stack. On SQLite and on PostgreSQL.
 #include "ScenarioFixture.h"
 
+#include "PalletForwarder.h"
 #include "RecordingPrintPort.h"
 #include "StateFiles.h"
 
@@ -189,6 +190,44 @@ TEST_P(StoreAndForward, WaitingPalletTheDatabaseTookBeforeAStopIsNotStoredTwice)
     EXPECT_EQ(ticketPalletLines(printedBefore), finals);
     EXPECT_EQ(again.view->stateFiles().Outbox().Count(), 0);
     EXPECT_TRUE(again.ui.scriptDone());
+}
+
+// The database is there and refuses the pallet; the operator has it wait. No reconnection
+// will come to hand it over (the session never went), so the station tries again at its
+// retry pace while the database is connected.
+TEST_P(StoreAndForward, PalletTheConnectedDatabaseRefusedIsTriedAgainWithoutAReconnection)
+{
+    Station& st = run();
+    for (int i = 0; i < kPackages; ++i)
+        ASSERT_TRUE(st.scanner().present(scenario::code(30)));
+    *dbFailing = true;
+    st.ui.answerCorrection(std::vector<CorrectionRow>{});
+    st.ui.answerMessageBox(msgbox::IdOk);  // "Palette zwischenspeichern und später übergeben?"
+    st.view->ExecuteCommand(CommandId::PrintDirect);
+    ASSERT_EQ(st.view->stateFiles().Outbox().Count(), 1);
+    EXPECT_EQ(ticketPalletLines(), QStringList{provisionalText()});
+
+    // Still refused at the next try: it keeps waiting, and is tried again later.
+    st.timers.fire(formtimer::Clock);
+    ASSERT_TRUE(st.timers.fire(formtimer::PalletForward));
+    processPosted();
+    EXPECT_EQ(st.view->stateFiles().Outbox().Count(), 1);
+    EXPECT_TRUE(storedPallets().empty());
+    st.timers.fire(formtimer::Clock);
+    EXPECT_EQ(st.timers.intervalOf(formtimer::PalletForward), PalletForwarder::kRetryMs);
+
+    *dbFailing = false;
+    ASSERT_TRUE(st.timers.fire(formtimer::PalletForward));
+    processPosted();
+    const std::vector<StoredPallet> stored = storedPallets();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].packages, kPackages);
+    EXPECT_EQ(ticketPalletLines(), QStringList({provisionalText(), ticketNumber(stored[0].number)}));
+    EXPECT_EQ(st.view->stateFiles().Outbox().Count(), 0);
+    // Nothing waits: no more tries.
+    st.timers.fire(formtimer::Clock);
+    EXPECT_FALSE(st.timers.isActive(formtimer::PalletForward));
+    EXPECT_TRUE(st.ui.scriptDone());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreAndForward, ::testing::Values("sqlite", "postgres"),

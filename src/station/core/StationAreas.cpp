@@ -164,7 +164,7 @@ void StationAreas::WireTimers(StationRoutes& r)
     r.AddTimer(formtimer::Clock, [this, &presenter] {
         presenter.ShowClock();
         database.Watch();
-        forwarder.ShowWaiting();
+        forwarder.Watch();
     });
     r.AddTimer(formtimer::DbReconnect, [this] { database.OnReconnectTimer(); });
     r.AddTimer(formtimer::PalletForward, [this] { forwarder.OnRetryTimer(); });
