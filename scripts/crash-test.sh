@@ -177,9 +177,11 @@ for ((cycle = 1; cycle <= cycles; cycle++)); do
     for n in $(jq -r '.pallets[] | select(has("problem") | not) | .number' "$work/outbox.json"); do
       "$cli" outbox show "$n" --state "$state" | entries_of outbox
     done
-    [ -e "$backup" ] && "$cli" state show "$backup" | entries_of backup
-    [ -e "$state" ] && "$cli" state show "$state" | entries_of state
-    true
+    # A file that does not load is counted above; what it still shows counts here.
+    for file in "$backup" "$state"; do
+      [ -e "$file" ] || continue
+      { "$cli" state show "$file" 2>/dev/null || true; } | entries_of "$([ "$file" = "$state" ] && echo state || echo backup)"
+    done
   } >"$work/kept.tsv"
   touch "$acks"
   awk -F'\t' '!seen[$1 FS $3]++ { n[$1]++ } END { for (c in n) print c "\t" n[c] }' "$acks" >"$work/acknowledged.tsv"
