@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-serialport-dev
   libgl-dev libzint-dev libsqlite3-dev libpq-dev libsodium-dev libsystemd-dev libcups2-dev libmodbus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql sqlite3
+  postgresql sqlite3 jq
   fonts-liberation poppler-utils zbar-tools xvfb x11-utils xauth imagemagick
   cups printer-driver-cups-pdf systemd lintian desktop-file-utils
 )

@@ -11,6 +11,8 @@
 #include "ComponentRegistry.h"
 #include "CTessanoView.h"
 #include "DatabaseFactory.h"
+#include "DemoAckLog.h"
+#include "DemoCrashAfterHandOver.h"
 #include "DemoFolder.h"
 #include "DemoLine.h"
 #include "DesktopRegistration.h"
@@ -281,7 +283,13 @@ bool CTessanoApp::createWindows()
         QString name = QString::fromStdString(settingsRecord.component("Database"));
         if (name.isEmpty())
             name = QStringLiteral("sqlite");
-        return DatabaseFactory(options).Create(name);
+        std::unique_ptr<IDatabase> database = DatabaseFactory(options).Create(name);
+        if (database && demoFolder && commandLine.demo().crashAfterHandOver > 0) {
+            if (!handOversBeforeCrash)
+                handOversBeforeCrash = std::make_shared<int>(commandLine.demo().crashAfterHandOver);
+            database = std::make_unique<DemoCrashAfterHandOver>(std::move(database), handOversBeforeCrash);
+        }
+        return database;
     };
 
     installDialogs(devices);
@@ -405,6 +413,14 @@ void CTessanoApp::startDemo()
             frame->close();
         quit();
     };
+    if (const QString path = commandLine.demo().ackLog; !path.isEmpty()) {
+        ackLog = std::make_unique<DemoAckLog>(path);
+        QString error;
+        if (ackLog->open(&error))
+            controller->stateFiles().SetSavedHook([this](const CPrintList& stack) { ackLog->saved(stack); });
+        else
+            qWarning("Tessano-Demo: kann %s nicht schreiben: %s", qUtf8Printable(path), qUtf8Printable(error));
+    }
     demoLine = std::make_unique<DemoLine>(*controller, *demoFolder, commandLine.demo(), clock, std::move(hooks));
     if (!demoLine->start())
         demoLine.reset();
@@ -430,6 +446,9 @@ void CTessanoApp::ExitInstance()
 void CTessanoApp::closeWindows()
 {
     demoLine.reset();  // it drives the form
+    if (controller)
+        controller->stateFiles().SetSavedHook({});
+    ackLog.reset();
     if (frame && frame->isVisible())
         frame->close();
     controller.reset();

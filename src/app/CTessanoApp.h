@@ -21,6 +21,7 @@ class CMainFrame;
 struct DeviceContext;
 class CTessanoDoc;
 class CTessanoView;
+class DemoAckLog;
 class DemoFolder;
 class DemoLine;
 class FormModel;
@@ -118,4 +119,7 @@ private:
     TessanoForm* formWidget = nullptr;  // owned by the frame
     std::unique_ptr<DemoFolder> demoFolder;  // "--demo" only
     std::unique_ptr<DemoLine> demoLine;
+    // Aids of the crash test, set only by their demo options.
+    std::unique_ptr<DemoAckLog> ackLog;
+    std::shared_ptr<int> handOversBeforeCrash;
 };

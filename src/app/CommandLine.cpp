@@ -111,6 +111,13 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 line.problem = QStringLiteral("--demo-marking braucht inkjet oder label");
             continue;
         }
+        if (valueOption(arguments, i, QLatin1String("--demo-ack-log"), value)) {
+            if (value.isEmpty())
+                line.problem = QStringLiteral("--demo-ack-log braucht einen Dateinamen");
+            else
+                line.demoRun.ackLog = value;
+            continue;
+        }
         struct DemoNumber {
             const char* name;
             int low;
@@ -121,6 +128,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             {"--demo-pace", 1, 60000, &Demo::paceMs},
             {"--demo-pallets", 0, 10000, &Demo::pallets},
             {"--demo-seconds", 1, 86400, &Demo::seconds},
+            {"--demo-crash-after-handover", 1, 1000000, &Demo::crashAfterHandOver},
         };
         bool takenAsNumber = false;
         for (const DemoNumber& number : numbers) {
@@ -175,6 +183,10 @@ QString CommandLine::usageText()
         "  --demo-pallets N     nach N Paletten enden (0: ohne Ende, bis 10000)\n"
         "  --demo-seconds S     nach S Sekunden enden (1 bis 86400)\n"
         "  --demo-marking ART   inkjet (M600) oder label (Etikettendrucker)\n"
+        "  --demo-ack-log DATEI           Absturztest: je Paket, sobald es in der\n"
+        "                                 Zustandsdatei steht, eine Zeile anhängen\n"
+        "  --demo-crash-after-handover N  Absturztest: nach der N-ten von der\n"
+        "                                 Datenbank angenommenen Palette mit SIGKILL enden\n"
         "  -RegServer           Desktop-Eintrag und Dateityp .tsn anmelden, dann enden\n"
         "  -UnregServer         Desktop-Eintrag und Dateityp .tsn entfernen, dann enden\n"
         "  -Embedding, -Automation   ohne Fenster starten\n"

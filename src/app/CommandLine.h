@@ -48,6 +48,10 @@ public:
         int seconds = 0;  // "--demo-seconds S" (1..86400): quit after S seconds; 0: run on
         bool server = false;  // "--demo-server": the database name comes from a central server on 127.0.0.1
         DemoMarking marking = DemoMarking::Inkjet;  // "--demo-marking inkjet|label"
+        // Aids of the crash test (scripts/crash-test.sh), nothing an operator uses:
+        QString ackLog;          // "--demo-ack-log FILE": one line per package once it is on disk
+        int crashAfterHandOver = 0;  // "--demo-crash-after-handover N": SIGKILL after the N-th
+                                     // pallet the database took; 0: never
     };
     const Demo& demo() const { return demoRun; }
 

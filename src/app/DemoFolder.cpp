@@ -30,6 +30,7 @@ QString DemoFolder::ticketFolder() const { return root + QStringLiteral("/Ticket
 QString DemoFolder::labelFolder() const { return root + QStringLiteral("/Labels"); }
 QString DemoFolder::databaseFolder() const { return root + QStringLiteral("/db"); }
 QString DemoFolder::screenshotFile() const { return root + QStringLiteral("/station.png"); }
+QString DemoFolder::codeClockFile() const { return root + QStringLiteral("/Codezeit.txt"); }
 
 QString DemoFolder::prepareSettings(const CommandLine::Demo& demo) const
 {

@@ -27,6 +27,8 @@ public:
     QString labelFolder() const;  // pictures of the simulated label printer's labels
     QString databaseFolder() const;
     QString screenshotFile() const;
+    // The first quarter hour the demo line has not printed into a code yet.
+    QString codeClockFile() const;
 
     // Creates the folders and writes the demo's keys into the settings file for the demo the
     // command line asks for: how the station marks its packages, and whether it asks the

@@ -81,10 +81,9 @@ LineSimulatorOptions DemoLine::palletOptions(int index, int paceMs, QDate produc
     return o;
 }
 
-int DemoLine::nextQuarterHour(int firstQuarterHour, int packages)
+int DemoLine::quartersOf(int packages)
 {
-    const int quarters = (std::max(packages, 1) + kPackagesPerQuarterHour - 1) / kPackagesPerQuarterHour;
-    return (firstQuarterHour + quarters) % 96;
+    return (std::max(packages, 1) + kPackagesPerQuarterHour - 1) / kPackagesPerQuarterHour;
 }
 
 bool DemoLine::start()
@@ -149,18 +148,23 @@ void DemoLine::startPallet()
         qInfo("Tessano-Demo: %d Paletten gefertigt.", pallet);
         return;
     }
-    if (pallet == 0)
+    if (pallet == 0) {
         continueRestoredStack();
+        codeClock = std::make_unique<DemoCodeClock>(folder.codeClockFile(), clock.now());
+    }
     LineJob job = jobs[static_cast<std::size_t>(pallet + jobOffset) % jobs.size()];
     if (pallet == 0 && restoredPackages > 0)
         job.packagesPerPallet = std::max(job.packagesPerPallet - restoredPackages, 1);
-    LineSimulatorOptions o = palletOptions(pallet, options.paceMs, clock.now().date(), quarterHour);
+    bool kept = true;
+    const DemoCodeClock::CodeTime at = codeClock->reserve(quartersOf(job.packagesPerPallet), &kept);
+    if (!kept)
+        qWarning("Tessano-Demo: kann %s nicht schreiben.", qUtf8Printable(folder.codeClockFile()));
+    LineSimulatorOptions o = palletOptions(pallet, options.paceMs, at.date, at.quarterHour);
     // A label completes its package at the station; the machine reports nothing.
     if (options.marking == CommandLine::DemoMarking::Label)
         o.doneReport = LineSimulatorOptions::DoneReport::None;
     if (!prepareBatches(job, o))
         qWarning("Tessano-Demo: Batchnummern für Auftrag %d fehlen.", job.jobNumber);
-    quarterHour = nextQuarterHour(quarterHour, job.packagesPerPallet);
 
     if (line)
         fedBefore += line->packagesFed();
@@ -175,11 +179,8 @@ void DemoLine::startPallet()
 
 // A stack restored from the state file belongs to its job: the line goes on with that job
 // and fills the pallet up, instead of sending a new product that would halt the machine.
-// The codes start at the quarter hour of the day, as on the line.
 void DemoLine::continueRestoredStack()
 {
-    const QTime now = clock.now().time();
-    quarterHour = (now.hour() * 4 + now.minute() / 15) % 96;
     const CPrintList* stack = view.state().intakeList;
     if (!stack || stack->jobNumber == 0)
         return;
@@ -211,7 +212,7 @@ bool DemoLine::prepareBatches(const LineJob& job, const LineSimulatorOptions& o)
             f.year = o.productionDate.year() % 100;
             f.month = o.productionDate.month();
             f.day = o.productionDate.day();
-            f.quarterHour = (o.firstQuarterHour + n / kPackagesPerQuarterHour) % 96;
+            f.quarterHour = (o.firstQuarterHour + n / kPackagesPerQuarterHour) % DemoCodeClock::kQuartersPerDay;
             f.machineNo = job.machineNo;
             f.codeDigit = (n % kPackagesPerQuarterHour) % 10;
             f.codeKind = 3;

@@ -6,6 +6,7 @@
 // the window and ends the program.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DemoCodeClock.h"
 #include "DemoFolder.h"
 #include "LineSimulatorOptions.h"
 #include "QtTimerPort.h"
@@ -46,8 +47,8 @@ public:
     // The options of the simulator for pallet `index` of `job`; the code of its first
     // package is read, so the station always starts a job with a readable code.
     static LineSimulatorOptions palletOptions(int index, int paceMs, QDate productionDate, int firstQuarterHour);
-    // The quarter hour in which the pallet after one of `packages` packages starts.
-    static int nextQuarterHour(int firstQuarterHour, int packages);
+    // The quarter hours whose codes a pallet of `packages` packages uses.
+    static int quartersOf(int packages);
 
 private:
     bool readJobs();
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<LineSimulator> line;
     int pallet = 0;
     int fedBefore = 0;  // packages of the pallets before the current one
-    int quarterHour = 24;
+    std::unique_ptr<DemoCodeClock> codeClock;  // set with the first pallet
     int jobOffset = 0;         // the job of the first pallet
     int restoredPackages = 0;  // already on the stack the state file brought back
     bool stopped = false;

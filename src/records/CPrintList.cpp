@@ -258,6 +258,11 @@ bool CPrintList::setHandOverId(const HandOverId& id)
     return true;
 }
 
+void CPrintList::clearHandOverId()
+{
+    std::memset(reserved, 0, kHandOverTag.size() + kHandOverIdSize);
+}
+
 std::string CPrintList::handOverKey() const
 {
     if (!hasHandOverId())

@@ -86,6 +86,8 @@ public:
     // Stamps the id (bytes from a random source of the caller's). An all-zero id is
     // refused: every list stamped from a broken source would share it.
     bool setHandOverId(const HandOverId& id);
+    // The list is no longer on its way to the database (it refused it): no id.
+    void clearHandOverId();
     // The id as 32 lowercase hexadecimal digits; empty when the list has none.
     std::string handOverKey() const;
     // The id of a key (either case); false for anything but 32 hexadecimal digits.

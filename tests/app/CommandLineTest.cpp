@@ -90,6 +90,8 @@ struct DemoCase {
     bool error;
     bool server = false;
     CommandLine::DemoMarking marking = CommandLine::DemoMarking::Inkjet;
+    const char* ackLog = "";
+    int crashAfterHandOver = 0;
 };
 
 class CommandLineDemoTest : public ::testing::TestWithParam<DemoCase> {};
@@ -108,6 +110,8 @@ TEST_P(CommandLineDemoTest, Parses)
     EXPECT_EQ(line.demo().seconds, c.seconds);
     EXPECT_EQ(line.demo().server, c.server);
     EXPECT_EQ(line.demo().marking, c.marking);
+    EXPECT_EQ(line.demo().ackLog, QString::fromUtf8(c.ackLog));
+    EXPECT_EQ(line.demo().crashAfterHandOver, c.crashAfterHandOver);
     EXPECT_EQ(!line.error().isEmpty(), c.error) << line.error().toStdString();
     // Option values are never taken for the document.
     EXPECT_TRUE(line.documentPath().isEmpty());
@@ -132,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"markingInkjet", {"--demo", "--demo-marking=label", "--demo-marking=inkjet"}, true, kNone, 0, -1, 0,
                  false, false, CommandLine::DemoMarking::Inkjet},
         DemoCase{"markingUnknown", {"--demo", "--demo-marking=laser"}, true, kNone, 0, -1, 0, true},
-        DemoCase{"markingMissing", {"--demo", "--demo-marking"}, true, kNone, 0, -1, 0, true}),
+        DemoCase{"markingMissing", {"--demo", "--demo-marking"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"crashTestAids", {"--demo", "--demo-ack-log", "/tmp/a.log", "--demo-crash-after-handover=2"},
+                 true, kNone, 0, -1, 0, false, false, CommandLine::DemoMarking::Inkjet, "/tmp/a.log", 2},
+        DemoCase{"ackLogEmpty", {"--demo", "--demo-ack-log="}, true, kNone, 0, -1, 0, true},
+        DemoCase{"crashAfterZero", {"--demo", "--demo-crash-after-handover", "0"}, true, kNone, 0, -1, 0, true}),
     [](const ::testing::TestParamInfo<DemoCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,12 @@
 // The demonstration run: its folder, the line's pallets, and the bounded run of the program.
+#include "CPrintList.h"
 #include "CSettings.h"
 #include "ClockPort.h"
+#include "DemoAckLog.h"
+#include "DemoCodeClock.h"
 #include "DemoFolder.h"
 #include "DemoLine.h"
+#include "FixedText.h"
 #include "InkJetParams.h"
 #include "SettingsIo.h"
 #include "SettingsStore.h"
@@ -156,13 +160,108 @@ TEST(DemoLinePallets, FirstPackageOfEveryPalletIsReadable)
     EXPECT_EQ(seeds.size(), 300u);
 }
 
-TEST(DemoLinePallets, NextPalletStartsAfterTheQuartersOfThisOne)
+TEST(DemoLinePallets, APalletTakesTheQuarterHoursItsCodesFill)
 {
     const int perQuarter = DemoLine::palletOptions(0, 300, QDate(2024, 5, 17), 0).packagesPerQuarterHour;
-    EXPECT_EQ(DemoLine::nextQuarterHour(24, perQuarter * 3), 27);
-    EXPECT_EQ(DemoLine::nextQuarterHour(24, perQuarter * 3 + 1), 28);
-    EXPECT_EQ(DemoLine::nextQuarterHour(95, 1), 0);
-    EXPECT_EQ(DemoLine::nextQuarterHour(10, 0), 11);
+    EXPECT_EQ(DemoLine::quartersOf(perQuarter * 3), 3);
+    EXPECT_EQ(DemoLine::quartersOf(perQuarter * 3 + 1), 4);
+    EXPECT_EQ(DemoLine::quartersOf(1), 1);
+    EXPECT_EQ(DemoLine::quartersOf(0), 1);
+}
+
+// The codes of a pallet never run past midnight into the first quarter hours of the same
+// date, which the day's first pallets have printed already.
+TEST(DemoCodeClock, PalletsFollowEachOtherAndStartTheNextDayWhenTheyWouldNotFit)
+{
+    using T = DemoCodeClock::CodeTime;
+    const QDate day(2024, 5, 17);
+    const QDate next(2024, 5, 18);
+    const struct {
+        T free;
+        int quarters;
+        T start;
+        T after;
+    } cases[] = {
+        {{day, 24}, 3, {day, 24}, {day, 27}},
+        {{day, 93}, 3, {day, 93}, {next, 0}},   // ends at midnight
+        {{day, 94}, 3, {next, 0}, {next, 3}},   // would run past it
+        {{day, 95}, 96, {next, 0}, {QDate(2024, 5, 19), 0}},
+        {{QDate(2024, 12, 31), 95}, 2, {QDate(2025, 1, 1), 0}, {QDate(2025, 1, 1), 2}},
+    };
+    for (const auto& c : cases) {
+        const T start = DemoCodeClock::startOf(c.free, c.quarters);
+        EXPECT_EQ(start, c.start) << c.free.quarterHour << "+" << c.quarters;
+        EXPECT_EQ(DemoCodeClock::after(start, c.quarters), c.after) << c.free.quarterHour << "+" << c.quarters;
+    }
+}
+
+// A restarted demo (after a kill) goes on after the last pallet of the run before, even when
+// that ran ahead of the time of day; a clock that is later than the file wins.
+TEST(DemoCodeClock, RestartGoesOnAfterTheLastReservedQuarterHour)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Codezeit.txt"));
+    const QDateTime morning(QDate(2024, 5, 17), QTime(6, 10));  // quarter hour 24
+    {
+        DemoCodeClock first(file, morning);
+        EXPECT_EQ(first.next(), (DemoCodeClock::CodeTime{morning.date(), 24}));
+        bool kept = false;
+        EXPECT_EQ(first.reserve(4, &kept), (DemoCodeClock::CodeTime{morning.date(), 24}));
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(first.reserve(3), (DemoCodeClock::CodeTime{morning.date(), 28}));
+    }
+    DemoCodeClock again(file, morning.addSecs(60));
+    EXPECT_EQ(again.next(), (DemoCodeClock::CodeTime{morning.date(), 31}));
+
+    DemoCodeClock nextDay(file, QDateTime(QDate(2024, 5, 18), QTime(0, 20)));
+    EXPECT_EQ(nextDay.next(), (DemoCodeClock::CodeTime{QDate(2024, 5, 18), 1}));
+
+    for (const char* content : {"", "kaputt", "2024-05-17 96\n", "2024-13-01 5\n"}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        EXPECT_EQ(DemoCodeClock(file, morning).next(), (DemoCodeClock::CodeTime{morning.date(), 24})) << content;
+    }
+}
+
+// The crash test's record: each package of a saved stack once per run, readable at once.
+TEST(DemoAckLog, NamesEachSavedPackageOnceAndPassesItOnAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("acks.log"));
+    DemoAckLog log(path);
+    ASSERT_TRUE(log.open(nullptr));
+    CPrintList stack;
+    const auto add = [&stack](const char* code) {
+        BarcodeFields f{};
+        f.jobNumber = 41001;
+        f.day = 17;
+        f.month = 5;
+        f.packageCount = 1;
+        fixedtext::set(f.codeText, code);
+        stack.Add(f, 0, 0);
+    };
+    const auto lines = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    add("240517300314100145");
+    log.saved(stack);
+    add("240517300314100145");  // a no-read bridged with the last code: a package of its own
+    log.saved(stack);
+    log.saved(stack);
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("240517300314100145\t41001\t1"),
+                                    QStringLiteral("240517300314100145\t41001\t2")}));
+
+    QFile blocked(dir.filePath(QStringLiteral("dir")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dir")));
+    DemoAckLog nowhere(blocked.fileName());
+    QString error;
+    EXPECT_FALSE(nowhere.open(&error));
+    EXPECT_FALSE(error.isEmpty());
+    nowhere.saved(stack);  // nothing to write to: nothing happens
 }
 
 struct RunCase {

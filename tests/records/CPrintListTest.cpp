@@ -365,6 +365,14 @@ TEST_F(PrintListTest, HandOverIdIsKeptByCopiesAndClearedByReset)
     copy.CopyFrom(list);
     EXPECT_EQ(copy.handOverKey(), list.handOverKey());
 
+    // Cleared alone, it takes nothing else of the list with it.
+    copy.reserved[20] = 7;
+    copy.clearHandOverId();
+    EXPECT_FALSE(copy.hasHandOverId());
+    EXPECT_EQ(copy.handOverId(), CPrintList::HandOverId{});
+    EXPECT_EQ(copy.reserved[20], 7);
+    EXPECT_EQ(copy.entries.size(), list.entries.size());
+
     list.Reset();
     EXPECT_FALSE(list.hasHandOverId());
     EXPECT_EQ(list.handOverKey(), "");

@@ -307,6 +307,10 @@ TEST_P(PrintJobNotTaken, StaysOnTheStackOrWaitsInTheOutbox)
         EXPECT_FALSE(QFile::exists(state.backupPath));
         EXPECT_EQ(outbox.Count(), 0);
         const CPrintList after = fileList(QString::fromStdString(settings.SavePath));
+        // The database has no pallet under the id it refused: a restart must find a plain
+        // stack, not one whose hand-over was cut short.
+        EXPECT_FALSE(after.hasHandOverId());
+        EXPECT_FALSE(state.stackList1.hasHandOverId());
         ASSERT_EQ(after.entries.size(), before.entries.size());
         for (std::size_t i = 0; i < after.entries.size(); ++i)
             EXPECT_EQ(after.entries[i].encode(), before.entries[i].encode());

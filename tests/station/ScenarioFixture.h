@@ -1,11 +1,13 @@
 #pragma once
-// Whole stations on a real SQLite production database made for the test: simulated devices,
+// Whole stations on a real production database made for the test (SQLite; PostgreSQL where a
+// test asks for it and a server is there): simulated devices,
 // a scripted operator, fake timers and a state file in a temporary folder. A test can run
 // a second station on the same settings, state file and database (a restart).
 #include "StationFixture.h"
 
 #include "BarcodeCodec.h"
 #include "DatabaseFactory.h"
+#include "PostgresDatabase.h"
 #include "FormTimers.h"
 #include "Latin1.h"
 #include "StationAreas.h"
@@ -14,7 +16,10 @@
 #include "SimScanner.h"
 #include "SqlDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <unistd.h>
 
 namespace scenario {
 
@@ -150,7 +155,9 @@ protected:
         }
     };
 
-    ScenarioTest()
+    // The production database on SQLite; "postgres" runs it on the server of
+    // scripts/with-postgres.sh (TESSANO_TEST_PG=1), and the test is skipped without one.
+    explicit ScenarioTest(const char* backendName = "sqlite") : backend(QString::fromLatin1(backendName))
     {
         settings.SavePath = dir.filePath(QStringLiteral("Tessano.tsn")).toStdString();
         settings.ScannerPort = 1;
@@ -165,7 +172,8 @@ protected:
         settings.AppNr = scenario::kStation;
         params.machine.machineNumber = scenario::kStation;
         params.port = 1;
-        dbName = QStringLiteral("linie_%1").arg(++counter);
+        dbName = onPostgres() ? QStringLiteral("tst_linie_%1_%2").arg(getpid()).arg(++counter)
+                              : QStringLiteral("linie_%1").arg(++counter);
         settings.DefaultDB = dbName.toStdString();
 
         DatabaseFactory::Options options;
@@ -173,12 +181,58 @@ protected:
         options.timers = &dbTimers;
         options.clock = &clock;
         factory = DatabaseFactory(options);
-        seedDatabase();
+        if (backendAvailable())
+            seedDatabase();
+    }
+
+    void SetUp() override
+    {
+        if (!backendAvailable())
+            GTEST_SKIP() << "PostgreSQL needs TESSANO_TEST_PG=1 (scripts/with-postgres.sh)";
+    }
+
+    void TearDown() override
+    {
+        if (!onPostgres() || !backendAvailable())
+            return;
+        stations.clear();  // their sessions end before the database goes
+        QString error;
+        EXPECT_TRUE(PostgresDatabase::DropDatabase(dbName, error)) << error.toStdString();
+    }
+
+    bool onPostgres() const { return backend == QLatin1String("postgres"); }
+    bool backendAvailable() const
+    {
+        return !onPostgres() || qEnvironmentVariable("TESSANO_TEST_PG") == QLatin1String("1");
+    }
+
+    // A connection of its own to the test's database, as a tool or another station has it.
+    std::unique_ptr<SqlDatabase> openDatabase()
+    {
+        auto db = factory.CreateSql(backend);
+        db->SetDatabaseName(dbName);
+        EXPECT_EQ(db->OpenDirect(false), IDatabase::StatusConnected) << db->LastError().toStdString();
+        return db;
+    }
+
+    // Runs the event loop until `done` holds (a PostgreSQL session opens on the server's
+    // answer, not within the call); false after ten seconds.
+    static bool settle(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        processPosted();
+        return true;
     }
 
     void seedDatabase()
     {
-        auto admin = factory.CreateSql(QStringLiteral("sqlite"));
+        auto admin = factory.CreateSql(backend);
         admin->SetDatabaseName(dbName);
         ASSERT_EQ(admin->OpenDirect(true), IDatabase::StatusConnected) << admin->LastError().toStdString();
         ASSERT_TRUE(admin->InitSchema()) << admin->LastError().toStdString();
@@ -233,12 +287,15 @@ protected:
         ctx.createDatabase = [this]() -> std::unique_ptr<IDatabase> {
             if (!bindDatabase)
                 return nullptr;
-            return std::make_unique<scenario::FlakyDatabase>(factory.CreateSql(QStringLiteral("sqlite")),
-                                                             dbFailing, dbGone);
+            return std::make_unique<scenario::FlakyDatabase>(factory.CreateSql(backend), dbFailing, dbGone);
         };
+        ctx.printPort = printPort;
         st.view = std::make_unique<CTessanoView>(ctx);
         st.view->OnInitialUpdate();
         processPosted();
+        if (ready && bindDatabase && !*dbGone) {
+            EXPECT_TRUE(settle([&st] { return st.view->components().database.IsConnected(); }));
+        }
         if (ready) {
             EXPECT_EQ(st.view->components().database.IsConnected(), bindDatabase);
             // The M600 initialises 4 s after the connection and then reports its progress.
@@ -270,6 +327,7 @@ protected:
         return list;
     }
 
+    QString backend;
     QTemporaryDir dir;
     CSettings settings;
     InkJetParams params;
@@ -281,6 +339,7 @@ protected:
     std::shared_ptr<bool> dbFailing = std::make_shared<bool>(false);
     std::shared_ptr<bool> dbGone = std::make_shared<bool>(false);  // the server away
     bool bindDatabase = true;  // false: the station has no database component
+    PrintPort* printPort = nullptr;  // null: nothing can be printed
     std::vector<std::unique_ptr<Station>> stations;
     static inline int counter = 0;
 };

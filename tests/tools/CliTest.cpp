@@ -93,6 +93,27 @@ TEST(CliState, DemoShowAndCheck)
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Datei nicht gefunden")));
 }
 
+// A list followed by more data reads as a list, but the station refuses such a file (a
+// lowered entry count would drop packages): the check must refuse it as well.
+TEST(CliState, CheckRefusesDataBehindTheList)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Tessano.tsn"));
+    ASSERT_EQ(run(runStateCommand, {QStringLiteral("demo"), file}).code, 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("x");
+    f.close();
+
+    const CliResult checked = run(runStateCommand, {QStringLiteral("check"), file});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_EQ(checked.err.trimmed(), QStringLiteral("Keine gültige Liste: hinter der Liste folgen weitere Daten."));
+    const CliResult shown = run(runStateCommand, {QStringLiteral("show"), file});
+    EXPECT_EQ(shown.code, 1);
+    EXPECT_EQ(shown.json()[QStringLiteral("entryCount")].toInt(), 12);
+    EXPECT_TRUE(shown.json().contains(QStringLiteral("problem")));
+}
+
 // A completion date the job record cannot hold is refused before anything is drawn.
 TEST(CliTicket, CompletionDateOutsideTheRecordIsRefused)
 {

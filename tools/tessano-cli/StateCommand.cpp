@@ -18,6 +18,7 @@ struct StateFile {
     std::string versionLine;
     CPrintList::LoadResult result = CPrintList::LoadResult::Reset;
     QString error;  // set when the file could not be read at all
+    bool wholeFile = true;  // nothing follows the list
 };
 
 StateFile readStateFile(const QString& path)
@@ -35,6 +36,11 @@ StateFile readStateFile(const QString& path)
     const QByteArray data = file.readAll();
     state.result = CTessanoDoc::Decode(std::string(data.constData(), std::size_t(data.size())),
                                        state.list, &state.versionLine);
+    // The station reads a file only when the list is all of it: data behind it (a lowered
+    // entry count, say) makes it set the file aside, and the check must say so too.
+    CPrintList whole;
+    state.wholeFile = state.result != CPrintList::LoadResult::Loaded
+                      || CTessanoDoc().Read(path, whole) == CTessanoDoc::ReadResult::Loaded;
     return state;
 }
 
@@ -44,7 +50,10 @@ QString problemOf(const StateFile& state)
         return state.error;
     switch (state.result) {
     case CPrintList::LoadResult::Loaded:
-        return {};  // the version line is not checked, as on load
+        // The version line is not checked, as on load.
+        if (!state.wholeFile)
+            return QStringLiteral("Keine gültige Liste: hinter der Liste folgen weitere Daten.");
+        return {};
     case CPrintList::LoadResult::Reset:
         return QStringLiteral("Keine gültige Liste: Kennung oder Version der Liste passt nicht.");
     case CPrintList::LoadResult::Truncated:

@@ -6,6 +6,7 @@
 #include "DbCommand.h"
 #include "ExitCodes.h"
 #include "JournalCommand.h"
+#include "OutboxCommand.h"
 #include "TicketCommand.h"
 
 #include <QTextStream>
@@ -19,6 +20,8 @@ void usage(QTextStream& err)
     err << "Aufruf: tessano-cli BEFEHL ...\n"
            "  state show DATEI          Zustandsdatei als JSON\n"
            "  state check DATEI         Zustandsdatei prüfen (Rückgabe 0 = in Ordnung)\n"
+           "  outbox list|show N [--state DATEI]\n"
+           "                            Paletten, die auf die Datenbank warten (JSON)\n"
            "  barcode parse TEXT        Paketcode zerlegen\n"
            "  barcode make --job ...    Paketcode aus Feldern bilden\n"
            "  settings show [--config DATEI]   wirksame Einstellungen\n"
@@ -54,6 +57,8 @@ int runTessanoCli(const QStringList& args)
     }
     if (command == QLatin1String("state"))
         return runStateCommand(rest, out, err);
+    if (command == QLatin1String("outbox"))
+        return runOutboxCommand(rest, out, err);
     if (command == QLatin1String("barcode"))
         return runBarcodeCommand(rest, out, err);
     if (command == QLatin1String("settings"))

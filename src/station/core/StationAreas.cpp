@@ -91,7 +91,12 @@ void StationAreas::WireCommands(StationRoutes& r)
     r.AddCommand(ToggleProduction, [&machine] { machine.ToggleProduction(); },
                  [&machine] { return machine.ToggleCommandState(); });
     r.AddCommand(MaxMisreads, [this] { OnMaxMisreads(); });
-    r.AddCommand(LoadState, [this] { restore.LoadState(); });
+    r.AddCommand(LoadState, [this] {
+        // A pallet whose hand-over was cut short waits in the outbox now: it goes as soon as
+        // the database takes it.
+        if (restore.LoadState())
+            view.Post([this] { forwarder.Forward(); });
+    });
     r.AddCommand(EnterBarcode, [this] { barcodes.EnterBarcodeCommand(); });
     r.AddCommand(DeleteMarked, [this] { queueCommands.DeleteMarked(); },
                  [this] { return queueCommands.DeleteMarkedState(); });
@@ -160,7 +165,7 @@ void StationAreas::WireTimers(StationRoutes& r)
     r.AddTimer(formtimer::Clock, [this, &presenter] {
         presenter.ShowClock();
         database.Watch();
-        forwarder.ShowWaiting();
+        forwarder.Watch();
     });
     r.AddTimer(formtimer::DbReconnect, [this] { database.OnReconnectTimer(); });
     r.AddTimer(formtimer::PalletForward, [this] { forwarder.OnRetryTimer(); });

@@ -34,6 +34,16 @@ void PalletForwarder::ShowWaiting()
     s.frame->setLinkText(Link::Outbox, text, waiting > 0);
 }
 
+void PalletForwarder::Watch()
+{
+    ShowWaiting();
+    // Pallets that the database refused, or that emergency mode queued on a live session, wait
+    // while the database is connected: no reconnection will come to hand them over.
+    if (!forwarding && s.files.Outbox().Count() > 0 && !s.timers.isActive(formtimer::PalletForward)
+        && s.components.database.IsConnected())
+        s.timers.start(formtimer::PalletForward, kRetryMs);
+}
+
 void PalletForwarder::OnRetryTimer()
 {
     s.timers.stop(formtimer::PalletForward);

@@ -19,6 +19,9 @@ public:
     void OnRetryTimer();
     // The number of waiting pallets in the link pane.
     void ShowWaiting();
+    // The clock's second: the link pane, and the next try for pallets that wait while the
+    // database is there.
+    void Watch();
 
 private:
     const StationServices& s;

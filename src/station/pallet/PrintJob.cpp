@@ -387,6 +387,12 @@ PrintJob::HandOverResult PrintJob::HandOver(CPrintList& list)
                                                "Es wird ein vorläufiger Palettenzettel gedruckt."),
                                 QStringLiteral("Drucken"), msgbox::Question | msgbox::OkCancel)
                    != msgbox::IdOk) {
+            // The database answered and has no pallet under this id. The stack goes on as it
+            // was before the print: an id left on it would make a restart take it for a
+            // pallet whose hand-over was cut short.
+            list.clearHandOverId();
+            if (&list == s.state.intakeList)
+                s.files.Save();
             view.SetErrMsg(QStringLiteral("Palette nicht übergeben"));
             JournalEvent(lcPallet()).job(list.jobNumber).count(list.CountPackages(true))
                 .reason(QStringLiteral("von der Datenbank abgelehnt, Stapel bleibt"))

@@ -17,10 +17,10 @@
 
 QueueRestore::QueueRestore(const StationServices& services, IntakeQueue& q) : s(services), queue(q) {}
 
-void QueueRestore::LoadState()
+bool QueueRestore::LoadState()
 {
     if (!s.settings.InputFromScanner)
-        return;
+        return false;
     CPrintList& list = *s.state.intakeList;
     if (s.state.archiving) {
         s.files.LoadState(s.state.lastPrintedList);
@@ -29,15 +29,17 @@ void QueueRestore::LoadState()
         // file that cannot be read or holds nothing.
         CPrintList loaded;
         if (!s.files.LoadState(loaded))
-            return;
+            return false;
         if (loaded.entries.empty() && !list.entries.empty())
-            return;
+            return false;
+        if (list.entries.empty() && KeepInterruptedHandOver(loaded))
+            return true;
         const int32_t stackIndex = list.stackIndex;
         list.CopyFrom(loaded);
         list.SetStackIndex(stackIndex);
     }
     if (list.entries.empty())
-        return;
+        return false;
     if (list.jobNumber != 0) {
         s.state.currentRecord.jobNumber = static_cast<int32_t>(list.jobNumber);
         s.state.currentRecord.barcode = list.entries.back();
@@ -47,6 +49,20 @@ void QueueRestore::LoadState()
             s.components.database.ReadJob(s.state.currentRecord);
     }
     RestoreQueue();
+    return false;
+}
+
+bool QueueRestore::KeepInterruptedHandOver(CPrintList& loaded)
+{
+    // The station stopped between stamping the id and emptying the stack: the database may
+    // hold the pallet already, and packages put onto it now would be missing there (its
+    // repeated hand-over only returns the stored number). The pallet waits in the outbox
+    // instead, which hands it over once under its id and prints its final ticket; the stack
+    // starts empty. When the outbox cannot take it, it stays the running stack, as before.
+    if (!loaded.hasHandOverId() || loaded.entries.empty() || !s.files.Outbox().Add(loaded))
+        return false;
+    s.files.Save();
+    return true;
 }
 
 void QueueRestore::RestoreQueue()

@@ -62,6 +62,8 @@ bool StateFiles::Save()
     if (!saved && !saveFailing)
         doc.Report(error);
     saveFailing = !saved;
+    if (saved && savedHook)
+        savedHook(*state.intakeList);
     return saved;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ClockPort;
 class CPrintList;
 class CSettings;
@@ -36,6 +38,9 @@ public:
     // reported) when the backup could not be written: the caller keeps its stack then.
     bool Archive(const CPrintList& list);
     bool LastSaveFailed() const { return saveFailing; }
+    // Called with the running stack after every save that reached the disk; for the crash
+    // test's record of what the station had safely kept.
+    void SetSavedHook(std::function<void(const CPrintList&)> hook) { savedHook = std::move(hook); }
 
     // Read back: the state file and the backup. False when nothing was read. A missing
     // file is silent; a damaged one is kept aside under a name with the time, and the
@@ -65,4 +70,5 @@ private:
     const ClockPort& clock;
     PalletOutbox outbox;
     bool saveFailing = false;
+    std::function<void(const CPrintList&)> savedHook;
 };
