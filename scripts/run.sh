@@ -10,6 +10,9 @@
 #   "IP-Kommunikation" window. The server is stopped when the demo ends (log: ipserver.log).
 #   TESSANO_DEMO_MARKING=label runs a station without inkjet whose simulated label printer
 #   puts a picture of every label into <demo>/Labels (default: inkjet, the M600).
+#   TESSANO_DEMO_LINE=direct runs a direct-packing station ("Direktverpackung", "Inline"):
+#   the simulated PLC announces the jobs with their batch numbers and reports every package,
+#   stack count and full pallet (default: scanner, a scanner-fed line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +35,13 @@ case "$marking" in
   *) echo "TESSANO_DEMO_MARKING must be inkjet or label, not '$marking'" >&2; exit 2 ;;
 esac
 
-station_args=(--demo --demo-dir "$demo" --demo-marking "$marking")
+line=${TESSANO_DEMO_LINE:-scanner}
+case "$line" in
+  scanner|direct) ;;
+  *) echo "TESSANO_DEMO_LINE must be scanner or direct, not '$line'" >&2; exit 2 ;;
+esac
+
+station_args=(--demo --demo-dir "$demo" --demo-marking "$marking" --demo-line "$line")
 if [ "${TESSANO_DEMO_SERVER:-0}" = 1 ]; then
   printf '; The demo station gets the demo database from the central server.\n[Server]\nDefault=BARCODE\n' \
     >"$demo/ipserver.ini"

@@ -111,6 +111,15 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 line.problem = QStringLiteral("--demo-marking braucht inkjet oder label");
             continue;
         }
+        if (valueOption(arguments, i, QLatin1String("--demo-line"), value)) {
+            if (value == QLatin1String("scanner"))
+                line.demoRun.line = DemoLineKind::Scanner;
+            else if (value == QLatin1String("direct"))
+                line.demoRun.line = DemoLineKind::Direct;
+            else
+                line.problem = QStringLiteral("--demo-line braucht scanner oder direct");
+            continue;
+        }
         if (valueOption(arguments, i, QLatin1String("--demo-ack-log"), value)) {
             if (value.isEmpty())
                 line.problem = QStringLiteral("--demo-ack-log braucht einen Dateinamen");
@@ -183,6 +192,7 @@ QString CommandLine::usageText()
         "  --demo-pallets N     nach N Paletten enden (0: ohne Ende, bis 10000)\n"
         "  --demo-seconds S     nach S Sekunden enden (1 bis 86400)\n"
         "  --demo-marking ART   inkjet (M600) oder label (Etikettendrucker)\n"
+        "  --demo-line ART      scanner (Vorgabe) oder direct (Direktverpackung, die SPS meldet)\n"
         "  --demo-ack-log DATEI           Absturztest: je Paket, sobald es in der\n"
         "                                 Zustandsdatei steht, eine Zeile anhängen\n"
         "  --demo-crash-after-handover N  Absturztest: nach der N-ten von der\n"

@@ -40,6 +40,9 @@ public:
     // How its packages are marked ("--demo-marking"): by the M600 inkjet, or on a station
     // without inkjet by labels of the label printer.
     enum class DemoMarking { Inkjet, Label };
+    // Where its packages come from ("--demo-line"): a scanner-fed line, or a direct-packing
+    // line whose PLC reports every package, stack and full pallet.
+    enum class DemoLineKind { Scanner, Direct };
     struct Demo {
         bool enabled = false;
         QString folder;   // "--demo-dir DIR"; empty: the default demo folder
@@ -48,6 +51,7 @@ public:
         int seconds = 0;  // "--demo-seconds S" (1..86400): quit after S seconds; 0: run on
         bool server = false;  // "--demo-server": the database name comes from a central server on 127.0.0.1
         DemoMarking marking = DemoMarking::Inkjet;  // "--demo-marking inkjet|label"
+        DemoLineKind line = DemoLineKind::Scanner;  // "--demo-line scanner|direct"
         // Aids of the crash test (scripts/crash-test.sh), nothing an operator uses:
         QString ackLog;          // "--demo-ack-log FILE": one line per package once it is on disk
         int crashAfterHandOver = 0;  // "--demo-crash-after-handover N": SIGKILL after the N-th

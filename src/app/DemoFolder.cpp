@@ -36,6 +36,7 @@ QString DemoFolder::prepareSettings(const CommandLine::Demo& demo) const
 {
     const bool labels = demo.marking == CommandLine::DemoMarking::Label;
     const bool centralServer = demo.server;
+    const bool direct = demo.line == CommandLine::DemoLineKind::Direct;
     for (const QString& folder : {root, ticketFolder(), databaseFolder()}) {
         if (!QDir().mkpath(folder))
             return QStringLiteral("Kann den Ordner '%1' nicht anlegen.").arg(folder);
@@ -56,11 +57,14 @@ QString DemoFolder::prepareSettings(const CommandLine::Demo& demo) const
     number("Ports", "InkJetPort", labels ? 0 : 2);  // the simulated M600 initialises only on a port
     number("Ports", "MS10Port", 3);    // the hand scanner of "Barcode eingeben"
     number("Ports", "EtiketPort", labels ? 4 : 0);
-    number("Flags", "AppType", 0);
+    // Direct packing: the PLC announces the jobs and reports every package ("Inline").
+    number("Flags", "AppType", direct ? 2 : 0);
+    number("Ports", "SimaticPort", direct ? 1 : 0);
+    number("Flags", "Ableger2", 0);
     number("Flags", "RelaisType", 2);
     number("Flags", "UseCheckSum", 1);
     number("Flags", "ZebraDrucker", labels ? 1 : 0);
-    number("Scanner", "Input from scanner", 1);
+    number("Scanner", "Input from scanner", direct ? 0 : 1);
     number("Printers", "Inkjet Type", labels ? 0 : 2);
     // One label per package; the store's default is a run of 99.
     if (labels)

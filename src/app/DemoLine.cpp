@@ -13,6 +13,7 @@
 #include "SimRelais.h"
 #include "SimScanner.h"
 #include "SimSimatic.h"
+#include "DirectLineOptions.h"
 #include "SqliteDatabase.h"
 #include "StationComponents.h"
 
@@ -88,8 +89,10 @@ int DemoLine::quartersOf(int packages)
 
 bool DemoLine::start()
 {
-    if (!simulatedDevices(view.components()).scanner) {
-        qWarning("Tessano-Demo: der Scanner ist nicht simuliert; die Demo-Linie läuft nicht.");
+    const LineDevices devices = simulatedDevices(view.components());
+    if (directLine() ? !devices.simatic : !devices.scanner) {
+        qWarning(directLine() ? "Tessano-Demo: die SPS ist nicht simuliert; die Demo-Linie läuft nicht."
+                              : "Tessano-Demo: der Scanner ist nicht simuliert; die Demo-Linie läuft nicht.");
         return false;
     }
     if (!readJobs())
@@ -137,7 +140,39 @@ void DemoLine::waitForStation()
     // operator would choose it.
     if (options.server && !view.state().serverWindowShown)
         hooks.execute(CommandId::IpCommunication);
-    startPallet();
+    if (directLine())
+        startDirectLine();
+    else
+        startPallet();
+}
+
+void DemoLine::startDirectLine()
+{
+    SimSimatic* plc = simulatedDevices(view.components()).simatic;
+    // The stack the state file brought back is the PLC's too: its job goes on first.
+    const CPrintList* stack = view.state().intakeList;
+    if (stack && stack->jobNumber != 0) {
+        const auto found = std::find_if(jobs.begin(), jobs.end(), [stack](const LineJob& job) {
+            return job.jobNumber == static_cast<int32_t>(stack->jobNumber);
+        });
+        if (found != jobs.end())
+            std::rotate(jobs.begin(), found, jobs.end());
+    }
+    DirectLineOptions o;
+    o.paceMs = options.paceMs;
+    o.pallets = options.pallets < 0 ? 0 : options.pallets;
+    o.seed = static_cast<uint32_t>(clock.now().toSecsSinceEpoch());
+    o.productionDate = clock.now().date();
+    o.firstQuarterHour = clock.now().time().hour() * 4 + clock.now().time().minute() / 15;
+    o.packagesPerQuarterHour = kPackagesPerQuarterHour;
+    connect(plc, &SimaticComponent::PalletFull1, this, [this] { ++pallet; });
+    connect(plc, &SimSimatic::lineFinished, this, [this] { qInfo("Tessano-Demo: %d Paletten gefertigt.", pallet); });
+    // The machine runs while the station lets it: it halts the line at a question.
+    view.StartProduction();
+    if (!plc->startLine(timers, jobs, o))
+        qWarning("Tessano-Demo: die Linie der SPS kann nicht laufen.");
+    else
+        qInfo("Tessano-Demo: Direktverpackung, %zu Aufträge.", jobs.size());
 }
 
 void DemoLine::startPallet()
@@ -275,7 +310,10 @@ void DemoLine::finishBoundedRun(int waitsLeft)
 {
     // The picture should show packages on their way: between two pallets the queue is empty
     // for a moment, so the end waits a little for the next ones.
-    const bool packagesToCome = (line && line->isActive()) || options.pallets <= 0 || pallet < options.pallets;
+    const bool lineActive = directLine() ? (simulatedDevices(view.components()).simatic
+                                            && simulatedDevices(view.components()).simatic->lineActive())
+                                         : line && line->isActive();
+    const bool packagesToCome = lineActive || options.pallets <= 0 || pallet < options.pallets;
     if (view.queue().count() == 0 && packagesToCome && waitsLeft > 0 && !stopped) {
         timers.after(kEndWaitMs, [this, waitsLeft] { finishBoundedRun(waitsLeft - 1); });
         return;
@@ -283,6 +321,8 @@ void DemoLine::finishBoundedRun(int waitsLeft)
     stopped = true;
     if (line)
         line->stop();
+    if (SimSimatic* plc = simulatedDevices(view.components()).simatic)
+        plc->stopLine();
     QWidget* window = hooks.window ? hooks.window() : nullptr;
     if (window) {
         if (window->grab().save(folder.screenshotFile()))

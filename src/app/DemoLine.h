@@ -53,6 +53,9 @@ public:
 private:
     bool readJobs();
     void waitForStation();
+    // The direct-packing line: the PLC plays every job, package, stack and pallet itself.
+    void startDirectLine();
+    bool directLine() const { return options.line == CommandLine::DemoLineKind::Direct; }
     void startPallet();
     void continueRestoredStack();
     void onPalletPassed();

@@ -92,6 +92,7 @@ struct DemoCase {
     CommandLine::DemoMarking marking = CommandLine::DemoMarking::Inkjet;
     const char* ackLog = "";
     int crashAfterHandOver = 0;
+    CommandLine::DemoLineKind line = CommandLine::DemoLineKind::Scanner;
 };
 
 class CommandLineDemoTest : public ::testing::TestWithParam<DemoCase> {};
@@ -112,6 +113,7 @@ TEST_P(CommandLineDemoTest, Parses)
     EXPECT_EQ(line.demo().marking, c.marking);
     EXPECT_EQ(line.demo().ackLog, QString::fromUtf8(c.ackLog));
     EXPECT_EQ(line.demo().crashAfterHandOver, c.crashAfterHandOver);
+    EXPECT_EQ(line.demo().line, c.line);
     EXPECT_EQ(!line.error().isEmpty(), c.error) << line.error().toStdString();
     // Option values are never taken for the document.
     EXPECT_TRUE(line.documentPath().isEmpty());
@@ -137,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false, CommandLine::DemoMarking::Inkjet},
         DemoCase{"markingUnknown", {"--demo", "--demo-marking=laser"}, true, kNone, 0, -1, 0, true},
         DemoCase{"markingMissing", {"--demo", "--demo-marking"}, true, kNone, 0, -1, 0, true},
+        DemoCase{"directLine", {"--demo", "--demo-line=direct"}, true, kNone, 0, -1, 0, false, false,
+                 CommandLine::DemoMarking::Inkjet, "", 0, CommandLine::DemoLineKind::Direct},
+        DemoCase{"lineUnknown", {"--demo", "--demo-line", "belt"}, true, kNone, 0, -1, 0, true},
         DemoCase{"crashTestAids", {"--demo", "--demo-ack-log", "/tmp/a.log", "--demo-crash-after-handover=2"},
                  true, kNone, 0, -1, 0, false, false, CommandLine::DemoMarking::Inkjet, "/tmp/a.log", 2},
         DemoCase{"ackLogEmpty", {"--demo", "--demo-ack-log="}, true, kNone, 0, -1, 0, true},

@@ -344,7 +344,8 @@ TEST_P(DemoRun, BoundedRunFillsAPalletAndLeavesItsOutput)
 
 INSTANTIATE_TEST_SUITE_P(Marking, DemoRun,
                          ::testing::Values(RunCase{"Inkjet", {}, false},
-                                           RunCase{"Label", {"--demo-marking", "label"}, true}),
+                                           RunCase{"Label", {"--demo-marking", "label"}, true},
+                                           RunCase{"DirectLine", {"--demo-line", "direct"}, false}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 } // namespace

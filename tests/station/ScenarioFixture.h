@@ -290,6 +290,8 @@ protected:
             return std::make_unique<scenario::FlakyDatabase>(factory.CreateSql(backend), dbFailing, dbGone);
         };
         ctx.printPort = printPort;
+        if (adjustContext)
+            adjustContext(ctx);
         st.view = std::make_unique<CTessanoView>(ctx);
         st.view->OnInitialUpdate();
         processPosted();
@@ -340,6 +342,8 @@ protected:
     std::shared_ptr<bool> dbGone = std::make_shared<bool>(false);  // the server away
     bool bindDatabase = true;  // false: the station has no database component
     PrintPort* printPort = nullptr;  // null: nothing can be printed
+    // Last changes to the context before a station is made (devices, windows).
+    std::function<void(StationContext&)> adjustContext;
     std::vector<std::unique_ptr<Station>> stations;
     static inline int counter = 0;
 };

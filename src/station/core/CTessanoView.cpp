@@ -249,6 +249,9 @@ void CTessanoView::OpenPlcLink()
     if (plc.isPresent())
         p->ctx.form.setVisible(Control::PlcControl, true);
     plc.SetScannerInput(p->ctx.settings.InputFromScanner);
+    // The PLC sends the job it is running, so a restarted station knows it.
+    if (AppTypeIs(AppType::DirectPacking))
+        PostCommand(CommandId::RequestPlcJob);
 }
 
 void CTessanoView::SetUpMarkingDevice()

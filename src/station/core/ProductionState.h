@@ -44,6 +44,8 @@ public:
 
     // Flags
     bool plcMode = false;
+    long pendingJob = 0;             // announced by the PLC, not yet in production; 0 none
+    QString pendingBatch;            // announced by the PLC, not yet applied; empty none
     int32_t plcSecondValue = 0;      // second OpenPlc value; only the administrator form sets it
     bool sendJobToInkjet = true;
     bool resendLayout = true;

@@ -4,6 +4,9 @@
 #include "FormModel.h"
 #include "FormPresenter.h"
 #include "FormTimers.h"
+#include "FramePort.h"
+#include "JournalEvent.h"
+#include "LogCategories.h"
 #include "MachineControl.h"
 #include "OperatorUi.h"
 #include "ProductionState.h"
@@ -35,6 +38,7 @@ StationAreas::StationAreas(const StationServices& services, StationView& v, cons
       intakeQueue(services, labels),
       batches(services, v, intakeQueue, labels),
       barcodes(services, v, batches, intakeQueue),
+      plc(services, v, batches, intakeQueue),
       queueCommands(services, v, barcodes),
       pallet(services, v, labels),
       correction(services),
@@ -103,7 +107,15 @@ void StationAreas::WireCommands(StationRoutes& r)
     r.AddCommand(DeleteLastPrinted, [this] { queueCommands.DeleteLastPrinted(); },
                  [this] { return queueCommands.DeleteLastPrintedState(); });
     r.AddCommand(PackageDone, [this] { queueCommands.OnPackageDone(); });
-    r.AddCommand(SimulatePackage, [this] { queueCommands.SimulatePackage(); });
+    r.AddCommand(SimulatePackage, [this] {
+        if (s.settings.InputFromScanner)
+            queueCommands.SimulatePackage();
+        else
+            plcEvents.Run([this] { plc.SimulatePackage(); });
+    });
+    r.AddCommand(RequestPlcJob, [this] { plc.RequestJobData(); }, [this, state] {
+        return state(RequestPlcJob, s.settings.AppType == static_cast<int>(AppType::DirectPacking));
+    });
     r.AddCommand(PalletChange, [this] { pallet.ChangePallet(true); });
 
     // The inkjet.
@@ -224,6 +236,7 @@ void StationAreas::ConnectDevices()
                      [this](const QString& text, int16_t flag) { barcodes.OnScannerBarcode(text, flag); });
     QObject::connect(&c.scanner, &ScannerComponent::Misread, &receiver,
                      [this](int16_t flag) { barcodes.OnScannerMisread(flag); });
+    ConnectPlc();
     QObject::connect(&c.plc, &SimaticComponent::PackageMarked, &receiver,
                      [this] { view.PostCommand(CommandId::PackageDone); });
     QObject::connect(&c.plc, &SimaticComponent::PalletChange, &receiver,
@@ -249,6 +262,52 @@ void StationAreas::ConnectDevices()
                      [this](int32_t delay) { m600.OnDelayChanged(delay); });
     QObject::connect(&c.ioBoard, &ApciComponent::ChannelChanged, &receiver,
                      [this](int16_t channel, int16_t value) { inkjet.OnChannelChanged(channel, value); });
+}
+
+void StationAreas::ConnectPlc()
+{
+    SimaticComponent& device = s.components.plc;
+    const auto serialized = [this](std::function<void()> event) { plcEvents.Run(std::move(event)); };
+    QObject::connect(&device, &SimaticComponent::NewJob, &receiver, [this, serialized](int32_t job) {
+        serialized([this, job] { plc.OnNewJobSimaticwctrl(job); });
+    });
+    QObject::connect(&device, &SimaticComponent::PackagesDone, &receiver,
+                     [this, serialized](int16_t quarterHour, int32_t timeCode, int16_t count) {
+                         serialized([=, this] { plc.OnPlcPackagesDone(quarterHour, timeCode, count); });
+                     });
+    QObject::connect(&device, &SimaticComponent::MarkData, &receiver,
+                     [this, serialized](int16_t quarterHour, int32_t timeCode) {
+                         serialized([=, this] { plc.OnPlcMarkData(quarterHour, timeCode); });
+                     });
+    QObject::connect(&device, &SimaticComponent::PalletFull1, &receiver, [this, serialized](int16_t count) {
+        serialized([this, count] { plc.OnPlcPalletFull(1, count); });
+    });
+    QObject::connect(&device, &SimaticComponent::PalletFull2, &receiver, [this, serialized](int16_t count) {
+        serialized([this, count] { plc.OnPlcPalletFull(2, count); });
+    });
+    QObject::connect(&device, &SimaticComponent::StackCount1, &receiver, [this, serialized](int32_t count) {
+        serialized([this, count] { plc.SyncStackCount(1, count); });
+    });
+    QObject::connect(&device, &SimaticComponent::StackCount2, &receiver, [this, serialized](int32_t count) {
+        serialized([this, count] { plc.SyncStackCount(2, count); });
+    });
+    QObject::connect(&device, &SimaticComponent::BatchNumber, &receiver, [this, serialized](const QString& batch) {
+        serialized([this, batch] { plc.OnPlcBatch(batch); });
+    });
+    QObject::connect(&device, &SimaticComponent::TakePendingJob, &receiver,
+                     [this, serialized] { serialized([this] { plc.TakePendingJob(); }); });
+    QObject::connect(&device, &SimaticComponent::ApplyBatch, &receiver,
+                     [this, serialized] { serialized([this] { plc.ApplyPlcBatch(); }); });
+    QObject::connect(&device, &SimaticComponent::LinkStateChanged, &receiver, [this](int state, const QString& text) {
+        if (FramePort* frame = s.frame)
+            frame->setLinkText(Link::Plc, text, state != 2);
+    });
+    QObject::connect(&device, &SimaticComponent::ProtocolError, &receiver, [this](const QString& text) {
+        JournalEvent(lcPlc()).device(QStringLiteral("Simatic")).reason(text)
+            .warning(QStringLiteral("Fehlerhafte Meldung der SPS verworfen"));
+        view.SetErrMsg(text);
+        view.ShowMessage(text, QStringLiteral("SPS"), msgbox::Exclamation);
+    });
 }
 
 void StationAreas::OnMaxMisreads()

@@ -8,12 +8,14 @@
 #include "BarcodeIntake.h"
 #include "BatchNumbers.h"
 #include "DatabaseConnection.h"
+#include "EventSerializer.h"
 #include "FormInput.h"
 #include "InkjetDispatch.h"
 #include "IntakeQueue.h"
 #include "LabelPrinting.h"
 #include "LinxMessages.h"
 #include "M600Control.h"
+#include "PlcJobIntake.h"
 #include "PalletChange.h"
 #include "PalletForwarder.h"
 #include "PrintDelayList.h"
@@ -46,6 +48,7 @@ public:
     IntakeQueue intakeQueue;
     BatchNumbers batches;
     BarcodeIntake barcodes;
+    PlcJobIntake plc;          // direct packing fed by the PLC
     QueueCommands queueCommands;
     PalletChange pallet;
     PrintListCorrection correction;
@@ -65,11 +68,14 @@ private:
     void WireTimers(StationRoutes& routes);
     void ConnectForm();
     void ConnectDevices();
+    void ConnectPlc();
     // The misread limit is reached: production stops and the operator types the code.
     void OnMaxMisreads();
 
     const StationServices& s;
     StationView& view;
+    // The PLC's notifications one at a time, also while a question of one of them is open.
+    EventSerializer plcEvents;
     // Receiver of the connections: they end with the areas.
     QObject receiver;
 };

@@ -154,12 +154,9 @@ void QueueCommands::DeleteLastPrinted()
 
 void QueueCommands::SimulatePackage()
 {
-    if (s.settings.InputFromScanner) {
+    // From the PLC the test key is the PLC's: PlcJobIntake::SimulatePackage.
+    if (s.settings.InputFromScanner)
         intake.OnScannerMisread(1);
-        return;
-    }
-    if (s.state.currentRecord.barcode.extraNumber == 0)
-        s.state.currentRecord.barcode.extraNumber = 11111;
 }
 
 void QueueCommands::OnPackUnitEdited(const QString& text)
