@@ -12,8 +12,8 @@
 #include "SimRandom.h"
 #include "SimRelais.h"
 #include "SimScanner.h"
+#include "DirectLine.h"
 #include "SimSimatic.h"
-#include "DirectLineOptions.h"
 #include "SqliteDatabase.h"
 #include "StationComponents.h"
 
@@ -330,8 +330,12 @@ void DemoLine::finishBoundedRun(int waitsLeft)
         else
             qWarning("Tessano-Demo: kann %s nicht schreiben.", qUtf8Printable(folder.screenshotFile()));
     }
-    qInfo("Tessano-Demo: %d Paletten begonnen, %d Pakete an den Scanner geführt.", pallet,
-          fedBefore + (line ? line->packagesFed() : 0));
+    if (const SimSimatic* plc = simulatedDevices(view.components()).simatic; directLine() && plc && plc->line())
+        qInfo("Tessano-Demo: %d Paletten voll, %d Pakete von der SPS gemeldet.", pallet,
+              plc->line()->packagesStacked());
+    else
+        qInfo("Tessano-Demo: %d Paletten begonnen, %d Pakete an den Scanner geführt.", pallet,
+              fedBefore + (line ? line->packagesFed() : 0));
     if (hooks.quit)
         hooks.quit();
 }
