@@ -6,6 +6,10 @@
 // (the save included), and of the baseline measured in the same iterations: one crash-safe
 // save of the same list plus one ReadBatch; the ratio is p99 of the marking time to the
 // median baseline.
+// On a direct-packing station fed by the PLC the same figure runs from the PLC's "package to
+// mark" (notification 3) to the transfer, and the count of the packed package (2) with its
+// save; together with the link's latency (plc_link_bench) it gives the time from the PLC's
+// event to the marking data at the inkjet.
 #include "BarcodeIntake.h"
 #include "CSettings.h"
 #include "CTessanoDoc.h"
@@ -21,6 +25,7 @@
 #include "PostgresDatabase.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
+#include "SimaticComponent.h"
 #include "StationAreas.h"
 #include "StationComponents.h"
 #include "StationContext.h"
@@ -105,10 +110,17 @@ QString packageCode(long i)
     return QString::asprintf("240517%02ld03141001", 30 + i % 2);
 }
 
-// A scanner-fed station with an M600 on a real database.
+// A scanner-fed station with an M600 on a real database; with `plc`, a direct-packing
+// station fed by the (simulated) PLC.
 struct BenchStation {
-    BenchStation(const QString& folder, const Backend& backend, const DatabaseFactory& factory)
+    BenchStation(const QString& folder, const Backend& backend, const DatabaseFactory& factory, bool plc = false)
     {
+        if (plc) {
+            settings.AppType = 2;
+            settings.InputFromScanner = 0;
+            settings.SimaticPort = 1;
+            settings.Ableger2 = 0;
+        }
         settings.SavePath = (folder + QStringLiteral("/Tessano.tsn")).toStdString();
         settings.ScannerPort = 1;
         settings.InkjetType = 2;
@@ -228,6 +240,74 @@ void marking(benchmark::State& state, const Backend* backend, const DatabaseFact
     state.counters["ratio_p99"] = base > 0 ? percentile(markingMs, 0.99) / base : 0;
 }
 
+void plcMarking(benchmark::State& state, const Backend* backend, const DatabaseFactory* factory)
+{
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/marking-bench-XXXXXX"));
+    BenchStation station(dir.path(), *backend, *factory, true);
+    if (!station.ready()) {
+        state.SkipWithError("station not connected");
+        return;
+    }
+    SimaticComponent& plc = *station.view->components().plc.component();
+    ProductionState& s = station.view->state();
+    constexpr int32_t kTimeCode = 24051703;
+    emit plc.BatchNumber(QStringLiteral("C240517007"));
+    emit plc.NewJob(41001);
+    if (s.currentRecord.jobNumber != 41001) {
+        state.SkipWithError("job not taken");
+        return;
+    }
+    const int onStack = int(state.range(0));
+    emit plc.PackagesDone(30, kTimeCode, static_cast<int16_t>(std::min(onStack, 200)));
+    for (int i = s.intakeList->CountPackages(false); i < onStack; ++i) {
+        BarcodeFields f = s.intakeList->entries.front();
+        s.intakeList->Add(f, 0, 0);
+    }
+    CTessanoDoc saveAlone;
+    const QString path = dir.filePath(QStringLiteral("Vergleich.tsn"));
+    std::vector<double> markingMs, countMs, baselineMs;
+    int quarter = 31;
+    for (auto _ : state) {
+        const long sentBefore = station.m600->sent;
+        const int before = s.intakeList->CountPackages(false);
+        quarter = quarter == 31 ? 32 : 31;  // new marking data every time
+        const auto t0 = Clock::now();
+        emit plc.MarkData(static_cast<int16_t>(quarter), kTimeCode);
+        const auto t1 = Clock::now();
+        const Clock::time_point markedAt = station.m600->sentAt;
+        // The packed count as the PLC reports it: one more than the station has (the count
+        // is at most 200; above, the list is trimmed back meanwhile).
+        emit plc.PackagesDone(static_cast<int16_t>(quarter), kTimeCode, static_cast<int16_t>(std::min(before + 1, 200)));
+        const auto t2 = Clock::now();
+        if (station.m600->sent < sentBefore + 1 || s.intakeList->CountPackages(false) != before + 1) {
+            state.SkipWithError("package not marked or not counted");
+            break;
+        }
+        const auto b0 = Clock::now();
+        const bool saved = saveAlone.Save(path, s.intakeList);
+        const auto b1 = Clock::now();
+        if (!saved) {
+            state.SkipWithError("baseline failed");
+            break;
+        }
+        markingMs.push_back(ms(markedAt - t0));
+        countMs.push_back(ms(t2 - t1));
+        baselineMs.push_back(ms(b1 - b0));
+        state.PauseTiming();
+        while (s.intakeList->CountPackages(false) > onStack)
+            s.intakeList->entries.pop_back();
+        s.intakeList->entryCount = static_cast<int32_t>(s.intakeList->entries.size());
+        state.ResumeTiming();
+    }
+    const double base = percentile(baselineMs, 0.5);
+    state.counters["mark_p50_ms"] = percentile(markingMs, 0.5);
+    state.counters["mark_p99_ms"] = percentile(markingMs, 0.99);
+    state.counters["count_p50_ms"] = percentile(countMs, 0.5);
+    state.counters["count_p99_ms"] = percentile(countMs, 0.99);
+    state.counters["save_ms"] = base;
+    state.counters["ratio_count_p99"] = base > 0 ? percentile(countMs, 0.99) / base : 0;
+}
+
 bool prepare(const Backend& b, const DatabaseFactory& factory)
 {
     const std::unique_ptr<SqlDatabase> admin = factory.CreateSql(b.kind);
@@ -265,6 +345,13 @@ int main(int argc, char** argv)
         for (int onStack : {30, 1000})
             benchmark::RegisterBenchmark(("Marking/" + b.kind.toStdString() + "/" + std::to_string(onStack)).c_str(),
                                          marking, &b, &factory)
+                ->Arg(onStack)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(400);
+    for (const Backend& b : backends)
+        for (int onStack : {30, 150})
+            benchmark::RegisterBenchmark(("PlcMarking/" + b.kind.toStdString() + "/" + std::to_string(onStack)).c_str(),
+                                         plcMarking, &b, &factory)
                 ->Arg(onStack)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(400);
