@@ -193,6 +193,26 @@ INSTANTIATE_TEST_SUITE_P(Counts, PlcStackCount,
                                            StackCase{"secondStackerEmptiedAndRebuilt", true, 5, 2, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A restart keeps the stack: the PLC's next count is compared with the packages on disk,
+// which keep their own codes and batch.
+TEST_F(PlcStation, RestartKeepsTheStackAndTheNextCountAddsOnlyTheNewPackage)
+{
+    Station& first = run();
+    announce(first, scenario::kJob);
+    packed(first, 3, 31);
+    end(first);
+
+    Station& st = run();
+    ProductionState& state = st.state();
+    ASSERT_EQ(state.intakeList->CountPackages(true), 3);
+    EXPECT_EQ(state.printedCount, 3);
+    EXPECT_EQ(state.currentRecord.jobNumber, scenario::kJob);
+    packed(st, 4, 33);
+    EXPECT_EQ(state.intakeList->CountPackages(true), 4);
+    EXPECT_EQ(fileList(statePath()).CountPackages(true), 4);
+    EXPECT_EQ(state.intakeList->entries.front().quarterHour, 31);
+}
+
 TEST_F(PlcStation, CountAbove200AddsOnePackageAtMost)
 {
     Station& st = run();

@@ -107,15 +107,16 @@ TEST_F(QueueRestoreTest, ConnectedDatabaseRefillsTheJob)
     EXPECT_EQ(control(Control::PackUnitEdit).text, QStringLiteral("25"));
 }
 
-TEST_F(QueueRestoreTest, StationFedByThePlcDoesNotLoad)
+// A station fed by the PLC keeps its stack over a restart as well: an empty start would
+// overwrite the file with the first count.
+TEST_F(QueueRestoreTest, StationFedByThePlcLoadsItsStackToo)
 {
     writeStateFile();
     settings.AppType = 2;
     settings.InputFromScanner = 0;
     start();
     processPosted();
-    EXPECT_EQ(view->queue().rowCount(), 0);
-    EXPECT_TRUE(view->state().intakeList->entries.empty());
+    EXPECT_FALSE(view->state().intakeList->entries.empty());
 }
 
 TEST_F(QueueRestoreTest, DamagedFileLeavesAnEmptyQueue)

@@ -19,8 +19,8 @@ QueueRestore::QueueRestore(const StationServices& services, IntakeQueue& q) : s(
 
 bool QueueRestore::LoadState()
 {
-    if (!s.settings.InputFromScanner)
-        return false;
+    // Also on a station fed by the PLC: its stack is on disk as on any other, and the PLC's
+    // counts after the restart are compared with it instead of with an empty list.
     CPrintList& list = *s.state.intakeList;
     if (s.state.archiving) {
         s.files.LoadState(s.state.lastPrintedList);

@@ -11,7 +11,7 @@ class QueueRestore {
 public:
     QueueRestore(const StationServices& services, IntakeQueue& queue);
 
-    // Load the state file and rebuild the queue; only on stations fed by the scanner. True
+    // Load the state file and rebuild the queue. True
     // when the file held a pallet whose hand-over to the database was cut short (it carries
     // a hand-over id): it went into the outbox, to be handed over from there.
     bool LoadState();
