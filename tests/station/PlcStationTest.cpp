@@ -4,6 +4,7 @@
 // whole line over Modbus TCP against the PLC played on loopback.
 #include "ScenarioFixture.h"
 
+#include "DirectLineOptions.h"
 #include "EventSerializer.h"
 #include "ModbusConfig.h"
 #include "PlcLineServer.h"
@@ -310,6 +311,47 @@ TEST_F(PlcStation, TestKeyCountsOneMorePackage)
     EXPECT_TRUE(st.view->UpdateCommand(CommandId::RequestPlcJob).enabled);
     st.view->ExecuteCommand(CommandId::RequestPlcJob);
     EXPECT_EQ(plc(st).log().count(QStringLiteral("RequestJobData")), 2);
+}
+
+// Without a second stacker, the PLC's report for stack 2 is the moment for a waiting job.
+TEST_F(PlcStation, StackTwoReportWithoutSecondStackerTakesTheWaitingJob)
+{
+    Station& st = run();
+    announce(st, scenario::kJob);
+    packed(st, 5);
+    announce(st, kNextJob, QString());
+    emit plc(st).PalletFull2(5);
+    processPosted();
+    EXPECT_EQ(st.state().currentRecord.jobNumber, kNextJob);
+    EXPECT_EQ(st.state().pendingJob, 0);
+    EXPECT_TRUE(port.jobs.empty());
+}
+
+// A shift on a line with two stackers, played by the simulated PLC: pallets alternate
+// between the stacks, are reported full through events 4 and 5 and printed, and each one
+// reaches the database once with its own job and count.
+TEST_F(PlcStation, ShiftOnTwoStackersStoresEveryPalletOnce)
+{
+    settings.Ableger2 = 1;
+    Station& st = run();
+    DirectLineOptions o;
+    o.paceMs = 10;
+    o.pallets = 5;
+    o.secondStacker = true;
+    o.seed = 11;
+    o.productionDate = QDate(2024, 5, 17);
+    ASSERT_TRUE(plc(st).startLine(st.timers, {{scenario::kJob, scenario::kMachine, 6}, {kNextJob, scenario::kMachine, 4}}, o));
+    for (int i = 0; i < 2000 && plc(st).lineActive(); ++i) {
+        st.timers.advance(o.paceMs);
+        processPosted();
+    }
+    ASSERT_FALSE(plc(st).lineActive());
+    const std::vector<Stored> pallets = storedPallets();
+    ASSERT_EQ(pallets.size(), 5u);
+    for (const Stored& p : pallets)
+        EXPECT_EQ(p.packages, p.job == scenario::kJob ? 6 : 4) << p.job;
+    EXPECT_EQ(port.jobs.size(), 5u);
+    EXPECT_EQ(st.state().stackList1.CountPackages(true) + st.state().stackList2.CountPackages(true), 0);
 }
 
 // A whole line over Modbus TCP: two jobs, four pallets, every package counted once, every
