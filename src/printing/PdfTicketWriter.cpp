@@ -186,5 +186,8 @@ QString PdfTicketWriter::TicketFileName(int palletCode, const QDateTime& now)
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (palletCode > 0)
         return QString::asprintf("Palette_%08d_", palletCode) + stamp + QStringLiteral(".pdf");
+    // A pallet waiting for the database: a real ticket on the pallet, not a preview.
+    if (palletCode == TicketLayout::kProvisionalPallet)
+        return QStringLiteral("Palette_vorlaeufig_") + stamp + QStringLiteral(".pdf");
     return QStringLiteral("Vorschau_") + stamp + QStringLiteral(".pdf");
 }

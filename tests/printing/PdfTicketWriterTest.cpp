@@ -86,6 +86,8 @@ TEST(PdfTicketFileNameTest, NamesByPalletAndTime)
     EXPECT_EQ(PdfTicketWriter::TicketFileName(123456789, now), QStringLiteral("Palette_123456789_20240102-030405.pdf"));
     for (int code : {0, -42, -43, -44})
         EXPECT_EQ(PdfTicketWriter::TicketFileName(code, now), QStringLiteral("Vorschau_20240102-030405.pdf"));
+    EXPECT_EQ(PdfTicketWriter::TicketFileName(TicketLayout::kProvisionalPallet, now),
+              QStringLiteral("Palette_vorlaeufig_20240102-030405.pdf"));
 }
 
 } // namespace
