@@ -287,6 +287,26 @@ TEST(PlcEvents, NotificationDuringAHandlerWaitsForIt)
     EXPECT_FALSE(events.Busy());
 }
 
+// On an "Offline" station the operator may be answering a question of the scanner intake
+// when the PLC reports: the report waits until the question is closed.
+TEST_F(PlcStation, ReportDuringAQuestionOfTheScannerIntakeWaitsForIt)
+{
+    settings.InputFromScanner = 1;  // "Offline": the packages come from the scanner
+    settings.Korrekturdialog = 0;
+    Station& st = run();
+    std::size_t printedWhileAsked = 99;
+    st.ui.whileAsked([&] {
+        emit plc(st).PalletFull1(1);
+        printedWhileAsked = port.jobs.size();
+    });
+    st.ui.answerBatch(kNextBatch);  // no batch stored for this quarter hour
+    ASSERT_TRUE(st.scanner().present(scenario::code(31)));
+    processPosted();
+    EXPECT_EQ(printedWhileAsked, 0u);
+    ASSERT_EQ(port.jobs.size(), 1u);
+    EXPECT_EQ(storedPallets(), (std::vector<Stored>{{scenario::kJob, 1}}));
+}
+
 TEST_F(PlcStation, MalformedReportIsShownAndTheLinkStateInTheStatusBar)
 {
     Station& st = run();

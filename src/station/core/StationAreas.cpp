@@ -111,7 +111,7 @@ void StationAreas::WireCommands(StationRoutes& r)
         if (s.settings.InputFromScanner)
             queueCommands.SimulatePackage();
         else
-            plcEvents.Run([this] { plc.SimulatePackage(); });
+            barcodes.WhenIdle([this] { plcEvents.Run([this] { plc.SimulatePackage(); }); });
     });
     r.AddCommand(RequestPlcJob, [this] { plc.RequestJobData(); }, [this, state] {
         return state(RequestPlcJob, s.settings.AppType == static_cast<int>(AppType::DirectPacking));
@@ -267,7 +267,10 @@ void StationAreas::ConnectDevices()
 void StationAreas::ConnectPlc()
 {
     SimaticComponent& device = s.components.plc;
-    const auto serialized = [this](std::function<void()> event) { plcEvents.Run(std::move(event)); };
+    // After a question of the intake (an "Offline" station scans too), then one at a time.
+    const auto serialized = [this](std::function<void()> event) {
+        barcodes.WhenIdle([this, event = std::move(event)]() mutable { plcEvents.Run(std::move(event)); });
+    };
     QObject::connect(&device, &SimaticComponent::NewJob, &receiver, [this, serialized](int32_t job) {
         serialized([this, job] { plc.OnNewJobSimaticwctrl(job); });
     });
