@@ -22,6 +22,7 @@
 #include "InkJetParams.h"
 #include "M600Component.h"
 #include "OperatorUi.h"
+#include "SilentOperator.h"
 #include "PostgresDatabase.h"
 #include "ProductionState.h"
 #include "QueueModel.h"
@@ -77,26 +78,6 @@ public:
     long sent = 0;
 };
 
-// An operator who is never asked anything on this path.
-class SilentOperator final : public OperatorUi {
-public:
-    int messageBox(const QString&, const QString&, int) override { return msgbox::IdNo; }
-    void modelessMessage(const QString&, const QString&, int) override {}
-    void popUp(PopUpCall, const QString&, const QString&) override {}
-    void sound(int) override {}
-    void waitCursor(bool) override {}
-    bool passwordPrompt(const QString&, const StoredPassword&) override { return false; }
-    std::optional<QString> handEntry(const HandEntryRequest&) override { return std::nullopt; }
-    std::optional<QString> batchDialog(const BatchRequest&) override { return std::nullopt; }
-    std::optional<int> quantityDialog(const QuantityRequest&) override { return std::nullopt; }
-    std::optional<std::vector<CorrectionRow>> correctionList(const CorrectionRequest&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<ConnectChoice> connectDialog() override { return std::nullopt; }
-    std::optional<AdminResult> adminForm(const AdminFormContext&) override { return std::nullopt; }
-    std::optional<IpSettings> ipSettings(const IpSettings&) override { return std::nullopt; }
-};
 
 struct Backend {
     QString kind;

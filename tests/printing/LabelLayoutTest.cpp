@@ -5,6 +5,7 @@
 #include "Latin1.h"
 #include "ProductionRecord.h"
 #include "RecordingSurface.h"
+#include "SampleLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,8 @@ namespace {
 
 using Op = RecordingSurface::Op;
 
-struct Label {
-    MachineRecord machine;
-    ProductionRecord record;
-
-    explicit Label(const char* code = "240305400314100256")
-    {
-        toFixed(machine.name, QStringLiteral("Verpackung Süd 3"));
-        toFixed(machine.additionalText1, QStringLiteral("Hergestellt in Weißenburg"));
-        toFixed(machine.additionalText2, QStringLiteral("Zusatz zwei"));
-        toFixed(machine.standardText1, QStringLiteral("Vor Nässe schützen"));
-        toFixed(machine.standardText2, QStringLiteral("Nicht stürzen"));
-        record.jobNumber = 41002;
-        toFixed(record.articleNumber, QStringLiteral("TP-0300-1030"));
-        toFixed(record.articleText, QStringLiteral("Thermoplatte CTP 0,30 mm Größe"));
-        toFixed(record.processOrder, QStringLiteral("PA-7001232"));
-        BarcodeFields& b = record.barcode;
-        b.day = 5;
-        b.month = 3;
-        b.year = 24;
-        b.quarterHour = 40;
-        b.jobNumber = 41002;
-        toFixed(b.batch, QStringLiteral("C240305A12"));
-        toFixed(b.codeText, QString::fromLatin1(code));
-    }
+struct Label : SampleLabel {
+    using SampleLabel::SampleLabel;
 
     RecordingSurface draw(int typeCode) const
     {

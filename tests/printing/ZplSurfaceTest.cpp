@@ -6,6 +6,7 @@
 #include "Latin1.h"
 #include "ProductionRecord.h"
 #include "RecordingSurface.h"
+#include "SampleLabel.h"
 #include "ZplSurface.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,13 @@
 
 namespace {
 
-struct Label {
-    MachineRecord machine;
-    ProductionRecord record;
-
+struct Label : SampleLabel {
     Label()
     {
-        toFixed(machine.name, QStringLiteral("Verpackung Süd 3"));
-        toFixed(machine.additionalText1, QStringLiteral("Hergestellt in Weißenburg"));
-        record.jobNumber = 41002;
-        toFixed(record.articleNumber, QStringLiteral("TP-0300-1030"));
+        toFixed(machine.additionalText2, QString());
+        toFixed(machine.standardText1, QString());
+        toFixed(machine.standardText2, QString());
         toFixed(record.articleText, QStringLiteral("Thermoplatte Größe ÄÖÜ"));
-        toFixed(record.processOrder, QStringLiteral("PA-7001232"));
-        BarcodeFields& b = record.barcode;
-        b.day = 5;
-        b.month = 3;
-        b.year = 24;
-        b.quarterHour = 40;
-        b.jobNumber = 41002;
-        toFixed(b.batch, QStringLiteral("C240305A12"));
-        toFixed(b.codeText, QStringLiteral("240305400314100256"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "LabelLayout.h"
 #include "Latin1.h"
 #include "ProductionRecord.h"
+#include "SampleLabel.h"
 #include "ZplLabelPrinter.h"
 
 #include <QDir>
@@ -27,29 +28,14 @@ namespace {
 
 const QString kToolDir = QStringLiteral(ZPL_RENDER_DIR);
 
-struct Package {
-    MachineRecord machine;
-    ProductionRecord record;
-
-    explicit Package(const char* code)
+// Texts with what a printer could take as commands.
+struct Package : SampleLabel {
+    explicit Package(const char* code) : SampleLabel(code)
     {
-        toFixed(machine.name, QStringLiteral("Verpackung Süd 3"));
-        toFixed(machine.additionalText1, QStringLiteral("Hergestellt in Weißenburg"));
         toFixed(machine.additionalText2, QStringLiteral("Charge prüfen ^XZ ~JR"));
-        toFixed(machine.standardText1, QStringLiteral("Vor Nässe schützen"));
         toFixed(machine.standardText2, QStringLiteral("Nicht stürzen, nicht werfen"));
-        record.jobNumber = 41002;
-        toFixed(record.articleNumber, QStringLiteral("TP-0300-1030"));
         toFixed(record.articleText, QStringLiteral("Thermoplatte CTP 0,30 mm 1030 x 790 Größe ÄÖÜ"));
-        toFixed(record.processOrder, QStringLiteral("PA-7001232"));
-        BarcodeFields& b = record.barcode;
-        b.day = 5;
-        b.month = 3;
-        b.year = 24;
-        b.quarterHour = 40;
-        b.jobNumber = 41002;
-        toFixed(b.batch, QStringLiteral("C240305^A12"));
-        toFixed(b.codeText, QString::fromLatin1(code));
+        toFixed(record.barcode.batch, QStringLiteral("C240305^A12"));
     }
 };
 
