@@ -110,6 +110,31 @@ TEST_F(PlcStation, AnnouncedJobIsProducedAndItsFullPalletPrintedAndStored)
     EXPECT_EQ(fileList(backupPath()).CountPackages(true), 6);
 }
 
+// A full pallet that neither the database nor the outbox took keeps its stack, and the job
+// waiting behind it does not take the stack over.
+TEST_F(PlcStation, FullPalletNotHandedOverKeepsItsStackFromTheWaitingJob)
+{
+    Station& st = run();
+    ProductionState& state = st.state();
+    announce(st, scenario::kJob);
+    packed(st, 5);
+    announce(st, kNextJob, QString());
+    *dbFailing = true;
+    // Where the outbox folder would be, a file: nothing can be kept there either.
+    QFile blocker(dir.filePath(QStringLiteral("Tessano.outbox")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    emit plc(st).PalletFull1(5);
+    processPosted();
+    EXPECT_TRUE(storedPallets().empty());
+    EXPECT_EQ(state.stackList1.CountPackages(true), 5);
+    EXPECT_EQ(state.stackList1.jobNumber, static_cast<uint32_t>(scenario::kJob));
+    EXPECT_EQ(state.currentRecord.jobNumber, scenario::kJob);
+    EXPECT_EQ(state.pendingJob, kNextJob);
+    EXPECT_EQ(fileList(statePath()).CountPackages(true), 5);
+}
+
 // The inkjet marks an announced job at once; the stack keeps the job in production until
 // the PLC hands the new one over while the stack is nearly empty (the few packages on it
 // are the new job's, stacked before the hand-over), or the pallet is full.

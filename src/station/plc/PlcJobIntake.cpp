@@ -302,6 +302,13 @@ void PlcJobIntake::CompletePallet(int count)
     JournalEvent(lcPlc()).job(list.jobNumber).count(count).info(QStringLiteral("Palette von der SPS voll gemeldet"));
     // The ticket at once, without the printer dialog.
     view.SendCommand(CommandId::PrintDirect);
+    if (list.entryCount != 0) {
+        // Neither handed over nor kept for the database (the print told why): the stack stays
+        // as it is, and a waiting job must not take it over.
+        JournalEvent(lcPlc()).job(list.jobNumber).count(list.CountPackages(true))
+            .warning(QStringLiteral("Volle Palette nicht übergeben, Stapel bleibt"));
+        return;
+    }
     if (st.pendingJob != 0) {
         const long job = st.pendingJob;
         NewInlineJob(job);
