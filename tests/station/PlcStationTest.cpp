@@ -10,6 +10,8 @@
 #include "PlcLineServer.h"
 #include "RecordingPrintPort.h"
 #include "SimSimatic.h"
+#include "StateFiles.h"
+#include "PalletOutbox.h"
 
 #include <QtTest/QTest>
 
@@ -108,6 +110,35 @@ TEST_F(PlcStation, AnnouncedJobIsProducedAndItsFullPalletPrintedAndStored)
     EXPECT_EQ(state.intakeList->entryCount, 0);
     EXPECT_EQ(fileList(statePath()).entryCount, 0);
     EXPECT_EQ(fileList(backupPath()).CountPackages(true), 6);
+}
+
+// The database refuses the full pallet: it waits in the outbox (provisional ticket, no
+// question on a PLC station), the stack is free for the waiting job, and the pallet is
+// stored once when the database takes it again.
+TEST_F(PlcStation, FullPalletTheDatabaseRefusesWaitsInTheOutboxAndIsStoredLater)
+{
+    Station& st = run();
+    announce(st, scenario::kJob);
+    packed(st, 5);
+    announce(st, kNextJob, QString());
+    *dbFailing = true;
+    emit plc(st).PalletFull1(5);
+    processPosted();
+    ASSERT_EQ(st.view->stateFiles().Outbox().Count(), 1);
+    EXPECT_EQ(st.state().stackList1.entryCount, 0);
+    EXPECT_EQ(st.state().pendingJob, 0);
+    EXPECT_TRUE(storedPallets().empty());
+    // The failing database cannot give the new job's data either: said on the pop-up.
+    ASSERT_FALSE(st.ui.popUps.empty());
+    EXPECT_EQ(st.ui.popUps.back().caption, QStringLiteral("Auftrag 41003"));
+
+    *dbFailing = false;
+    st.timers.fire(formtimer::Clock);
+    ASSERT_TRUE(st.timers.fire(formtimer::PalletForward));
+    processPosted();
+    EXPECT_EQ(storedPallets(), (std::vector<Stored>{{scenario::kJob, 5}}));
+    EXPECT_EQ(st.view->stateFiles().Outbox().Count(), 0);
+    EXPECT_EQ(port.jobs.size(), 2u);  // the provisional ticket, then the final one
 }
 
 // A full pallet that neither the database nor the outbox took keeps its stack, and the job

@@ -54,13 +54,13 @@ void PlcJobIntake::TakeBatchIntoPackage(BarcodeFields& fields) const
     toFixed(fields.codeText, s.state.batchNumber);
 }
 
-bool PlcJobIntake::FindJob(ProductionRecord& record, const QString& caption)
+PlcJobIntake::Found PlcJobIntake::FindJob(ProductionRecord& record, const QString& caption)
 {
     CDB_OBJs& database = s.components.database;
     if (!database.IsConnected()) {
         view.ShowMessage(QStringLiteral("Keine Verbindung zur Datenbank!\nKann Auftrag nicht verarbeiten!"), caption,
                          msgbox::Information);
-        return false;
+        return Found::NoDatabase;
     }
     const short found = database.FindJob(record);
     if (found < 0) {
@@ -68,9 +68,9 @@ bool PlcJobIntake::FindJob(ProductionRecord& record, const QString& caption)
                          QStringLiteral("Auftrag %1").arg(record.jobNumber), msgbox::Stop, true);
         JournalEvent(lcPlc()).job(record.jobNumber).reason(QStringLiteral("Fehler %1").arg(found))
             .warning(QStringLiteral("Auftrag der SPS nicht gefunden"));
-        return false;
+        return Found::Unknown;
     }
-    return true;
+    return Found::Yes;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -93,7 +93,7 @@ void PlcJobIntake::OnNewJobSimaticwctrl(int32_t jobNumber)
     st.jobRecord.jobNumber = jobNumber;
     JournalEvent(lcPlc()).job(jobNumber).info(QStringLiteral("Auftrag von der SPS angekündigt"));
 
-    if (!FindJob(st.jobRecord, QStringLiteral("OnNewJobSimaticwctrl()")))
+    if (FindJob(st.jobRecord, QStringLiteral("OnNewJobSimaticwctrl()")) != Found::Yes)
         return;
     // The inkjet marks the announced job from its first package on.
     if (BatchNumbers::IsValid(st.pendingBatch))
@@ -148,7 +148,12 @@ void PlcJobIntake::NewInlineJob(long jobNumber)
     st.barcodeText = fromFixed(package.codeText);
     ShowBarcodeText();
 
-    if (!FindJob(current, QStringLiteral("NewInlineJob()"))) {
+    switch (FindJob(current, QStringLiteral("NewInlineJob()"))) {
+    case Found::Yes:
+        break;
+    case Found::NoDatabase:
+        return;  // the job stays in production by its number; its data follow the database
+    case Found::Unknown:
         current.jobNumber = 0;
         return;
     }

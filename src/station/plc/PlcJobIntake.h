@@ -57,8 +57,9 @@ private:
     bool FromPlc() const;
     // The package fields from the PLC's quarter hour and eight-digit time code.
     void Decode(BarcodeFields& fields, int quarterHour, int32_t timeCode) const;
-    // The job's data into `record` from the database; false (and told) when it cannot be had.
-    bool FindJob(struct ProductionRecord& record, const QString& caption);
+    // The job's data into `record` from the database; otherwise told, and why not.
+    enum class Found { Yes, NoDatabase, Unknown };
+    Found FindJob(struct ProductionRecord& record, const QString& caption);
     // The batch number in the package's code text too, as the inkjet prints it.
     void TakeBatchIntoPackage(BarcodeFields& fields) const;
     void ShowBarcodeText();
