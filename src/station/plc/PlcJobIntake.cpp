@@ -111,7 +111,15 @@ void PlcJobIntake::OnNewJobSimaticwctrl(int32_t jobNumber)
 void PlcJobIntake::TakePendingJob()
 {
     ProductionState& st = s.state;
-    if (!FromPlc() || st.pendingJob == 0 || st.intakeList->entries.size() > kTakeOverEntries)
+    if (!FromPlc() || st.intakeList->entries.size() > kTakeOverEntries)
+        return;
+    StartWaitingJob();
+}
+
+void PlcJobIntake::StartWaitingJob()
+{
+    ProductionState& st = s.state;
+    if (st.pendingJob == 0)
         return;
     const long job = st.pendingJob;
     NewInlineJob(job);
@@ -284,11 +292,7 @@ void PlcJobIntake::OnPlcPalletFull(int stack, int16_t count)
         return;
     }
     // Without a second stacker this is the moment for a waiting job.
-    if (st.pendingJob != 0) {
-        const long job = st.pendingJob;
-        NewInlineJob(job);
-        st.pendingJob = 0;
-    }
+    StartWaitingJob();
 }
 
 void PlcJobIntake::CompletePallet(int count)
@@ -314,11 +318,7 @@ void PlcJobIntake::CompletePallet(int count)
             .warning(QStringLiteral("Volle Palette nicht übergeben, Stapel bleibt"));
         return;
     }
-    if (st.pendingJob != 0) {
-        const long job = st.pendingJob;
-        NewInlineJob(job);
-        st.pendingJob = 0;
-    }
+    StartWaitingJob();
 }
 
 void PlcJobIntake::SyncStackCount(int stack, long count)

@@ -55,6 +55,8 @@ public:
 
 private:
     bool FromPlc() const;
+    // The announced job, if one waits, goes into production.
+    void StartWaitingJob();
     // The package fields from the PLC's quarter hour and eight-digit time code.
     void Decode(BarcodeFields& fields, int quarterHour, int32_t timeCode) const;
     // The job's data into `record` from the database; otherwise told, and why not.
