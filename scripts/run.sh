@@ -70,7 +70,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 seconds=${TESSANO_DEMO_SECONDS:-60}
-echo "Tessano demo ($marking): no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
+echo "Tessano demo ($marking, $line line): no display, running ${seconds} s on Qt's offscreen platform (log: $demo/tessano.log) ..."
 rm -f "$demo/station.png"
 # The pictures of this run only.
 if [ "$marking" = label ]; then rm -f "$demo"/Labels/Etikett_*.png; fi
