@@ -363,6 +363,26 @@ TEST_F(PlcStation, ReportDuringAQuestionOfTheScannerIntakeWaitsForIt)
     EXPECT_EQ(storedPallets(), (std::vector<Stored>{{scenario::kJob, 1}}));
 }
 
+// However long the question stays open, no report of the PLC is dropped as line noise.
+TEST_F(PlcStation, ReportsWaitingBehindALongQuestionAreAllTaken)
+{
+    settings.InputFromScanner = 1;
+    settings.Korrekturdialog = 0;
+    Station& st = run();
+    const QString last = QStringLiteral("C240517099");
+    st.ui.whileAsked([&] {
+        for (std::size_t i = 0; i < BarcodeIntake::kMaxWaiting + 100; ++i)
+            emit plc(st).BatchNumber(kBatch);
+        emit plc(st).BatchNumber(last);
+    });
+    st.ui.answerBatch(kNextBatch);
+    ASSERT_TRUE(st.scanner().present(scenario::code(31)));
+    processPosted();
+    EXPECT_EQ(st.state().batchNumber, kNextBatch);  // the operator's, for the running job
+    EXPECT_EQ(st.state().pendingBatch, last);       // the PLC's last, for the next one
+    EXPECT_EQ(st.view->areas().barcodes.WaitingEvents(), 0u);
+}
+
 TEST_F(PlcStation, MalformedReportIsShownAndTheLinkStateInTheStatusBar)
 {
     Station& st = run();

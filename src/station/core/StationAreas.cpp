@@ -111,7 +111,7 @@ void StationAreas::WireCommands(StationRoutes& r)
         if (s.settings.InputFromScanner)
             queueCommands.SimulatePackage();
         else
-            barcodes.WhenIdle([this] { plcEvents.Run([this] { plc.SimulatePackage(); }); });
+            RunPlcEvent([this] { plc.SimulatePackage(); });
     });
     r.AddCommand(RequestPlcJob, [this] { plc.RequestJobData(); }, [this, state] {
         return state(RequestPlcJob, s.settings.AppType == static_cast<int>(AppType::DirectPacking));
@@ -267,10 +267,7 @@ void StationAreas::ConnectDevices()
 void StationAreas::ConnectPlc()
 {
     SimaticComponent& device = s.components.plc;
-    // After a question of the intake (an "Offline" station scans too), then one at a time.
-    const auto serialized = [this](std::function<void()> event) {
-        barcodes.WhenIdle([this, event = std::move(event)]() mutable { plcEvents.Run(std::move(event)); });
-    };
+    const auto serialized = [this](std::function<void()> event) { RunPlcEvent(std::move(event)); };
     QObject::connect(&device, &SimaticComponent::NewJob, &receiver, [this, serialized](int32_t job) {
         serialized([this, job] { plc.OnNewJobSimaticwctrl(job); });
     });
@@ -311,6 +308,12 @@ void StationAreas::ConnectPlc()
         view.SetErrMsg(text);
         view.ShowMessage(text, QStringLiteral("SPS"), msgbox::Exclamation);
     });
+}
+
+void StationAreas::RunPlcEvent(std::function<void()> event)
+{
+    // After a question of the intake (an "Offline" station scans too), then one at a time.
+    barcodes.WhenIdle([this, event = std::move(event)]() mutable { plcEvents.Run(std::move(event)); });
 }
 
 void StationAreas::OnMaxMisreads()

@@ -69,6 +69,8 @@ private:
     void ConnectForm();
     void ConnectDevices();
     void ConnectPlc();
+    // A PLC report or the PLC's test key: after any open question, in order.
+    void RunPlcEvent(std::function<void()> event);
     // The misread limit is reached: production stops and the operator types the code.
     void OnMaxMisreads();
 

@@ -97,7 +97,8 @@ bool BarcodeIntake::MustWait() const
 
 void BarcodeIntake::Wait(Waiting event)
 {
-    if (waiting.size() >= kMaxWaiting) {
+    // Only scanner events can be noise; a call (a PLC report, a command) always waits.
+    if (event.kind != Waiting::Call && waiting.size() >= kMaxWaiting) {
         // Only line noise comes this fast; it is counted, not kept.
         CountMisread();
         view.SetErrMsg(QStringLiteral("Zu viele wartende Barcodes"));
