@@ -25,7 +25,6 @@
 #include <QDate>
 
 #include <algorithm>
-#include <cstring>
 
 PlcJobIntake::PlcJobIntake(const StationServices& services, StationView& v, BatchNumbers& b, IntakeQueue& q)
     : s(services), view(v), batches(b), queue(q)
