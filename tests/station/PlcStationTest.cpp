@@ -270,6 +270,23 @@ TEST_F(PlcStation, RestartKeepsTheStackAndTheNextCountAddsOnlyTheNewPackage)
     EXPECT_EQ(state.intakeList->entries.front().quarterHour, 31);
 }
 
+// The inkjet refuses the PLC's marking data: it is not taken as sent, and the retry brings
+// exactly that package's data to the inkjet, not an older one.
+TEST_F(PlcStation, RefusedMarkingIsRetriedWithThePackagesData)
+{
+    Station& st = run();
+    announce(st, scenario::kJob);
+    const QString expected = QStringLiteral("SendPrintData(41001, 2405173303041001, C240517007)");
+    st.m600().setSendResult(1);
+    emit plc(st).MarkData(33, kTimeCode);
+    const int tries = st.m600().log().count(QStringLiteral("SendPrintData"));
+    st.m600().setSendResult(0);
+    ASSERT_TRUE(st.timers.fire(formtimer::InkjetResend));
+    processPosted();
+    EXPECT_GT(st.m600().log().count(QStringLiteral("SendPrintData")), tries);
+    EXPECT_EQ(lastMarking(st), expected);
+}
+
 TEST_F(PlcStation, CountAbove200AddsOnePackageAtMost)
 {
     Station& st = run();
